@@ -1,0 +1,177 @@
+// Fixed-size fast paths: the count picks, through a table with one entry per
+// count, a straight-line sequence of loads and stores for exactly that count.
+#include "core/memory.h"
+
+#include <utility>
+
+namespace vel {
+namespace {
+
+constexpr size_t kCopyInlineMax = 64;
+constexpr size_t kFillInlineMax = 32;
+
+using Byte = unsigned char;
+
+// One fixed-width move; __builtin_memcpy with a constant size becomes a single
+// load and store of that width.
+template <size_t W>
+inline __attribute__((always_inline)) void Move(Byte *d, const Byte *s) {
+  __builtin_memcpy(d, s, W);
+}
+
+constexpr size_t PieceCovering(size_t n) {  // smallest of 1, 2, 4, 8, 16 >= n
+  size_t w = 1;
+  while (w < n) w *= 2;
+  return w;
+}
+
+constexpr size_t PieceWithin(size_t n) {  // largest of 1, 2, 4, 8 <= n
+  size_t w = 8;
+  while (w > n) w /= 2;
+  return w;
+}
+
+// Copy of N bytes between 8-aligned pointers: 16-byte blocks from the start,
+// or below 16 one piece from the start, then one piece ending at byte N.
+template <size_t N>
+errno_t CopyWide(void *dest, const void *src) {
+  auto *d = static_cast<Byte *>(dest);
+  auto *s = static_cast<const Byte *>(src);
+  if constexpr (N >= 16) {
+    [&]<size_t... I>(std::index_sequence<I...>) { (Move<16>(d + 16 * I, s + 16 * I), ...); }
+    (std::make_index_sequence<N / 16>{});
+    constexpr size_t kTail = N % 16;
+    if constexpr (kTail != 0) {
+      constexpr size_t kPiece = PieceCovering(kTail);
+      Move<kPiece>(d + N - kPiece, s + N - kPiece);
+    }
+  } else {
+    constexpr size_t kHead = PieceWithin(N);
+    Move<kHead>(d, s);
+    if constexpr (kHead != N) {
+      constexpr size_t kPiece = PieceCovering(N - kHead);
+      Move<kPiece>(d + N - kPiece, s + N - kPiece);
+    }
+  }
+  return ESUCCESS;
+}
+
+template <size_t N>
+errno_t CopyBytes(void *dest, const void *src) {
+  auto *d = static_cast<Byte *>(dest);
+  auto *s = static_cast<const Byte *>(src);
+  [&]<size_t... I>(std::index_sequence<I...>) { ((d[I] = s[I]), ...); }
+  (std::make_index_sequence<N>{});
+  return ESUCCESS;
+}
+
+// Fill of N bytes at an 8-aligned pointer with a pattern byte known at compile
+// time: 16- and 8-byte pieces from the start, then one piece ending at byte N;
+// below 8 bytes one 4-, 2- or 1-byte piece and a final piece.
+template <size_t W, Byte V>
+inline __attribute__((always_inline)) void Store(Byte *d) {
+  Byte block[W];
+  for (size_t i = 0; i < W; ++i) block[i] = V;
+  __builtin_memcpy(d, block, W);
+}
+
+template <Byte V, size_t N>
+errno_t FillWide(void *dest, int) {
+  auto *d = static_cast<Byte *>(dest);
+  constexpr size_t kHead = N >= 8 ? N / 8 * 8 : PieceWithin(N);
+  [&]<size_t... I>(std::index_sequence<I...>) { (Store<16, V>(d + 16 * I), ...); }
+  (std::make_index_sequence<kHead / 16>{});
+  if constexpr (kHead % 16 != 0) Store<kHead % 16, V>(d + kHead / 16 * 16);
+  if constexpr (kHead != N) {
+    constexpr size_t kPiece = PieceCovering(N - kHead);
+    Store<kPiece, V>(d + N - kPiece);
+  }
+  return ESUCCESS;
+}
+
+template <size_t N>
+errno_t FillBytes(void *dest, int fill) {
+  auto *d = static_cast<Byte *>(dest);
+  const auto v = static_cast<Byte>(fill);
+  [&]<size_t... I>(std::index_sequence<I...>) { ((d[I] = v), ...); }
+  (std::make_index_sequence<N>{});
+  return ESUCCESS;
+}
+
+using CopyRoute = errno_t (*)(void *, const void *);
+using FillRoute = errno_t (*)(void *, int);
+
+// Entry i handles count i + 1.
+template <size_t... I>
+constexpr auto MakeCopyTable(bool wide, std::index_sequence<I...>) {
+  struct Holder { CopyRoute routes[sizeof...(I)]; };
+  return wide ? Holder{{&CopyWide<I + 1>...}} : Holder{{&CopyBytes<I + 1>...}};
+}
+
+template <size_t... I>
+constexpr auto MakeFillTable(int kind, std::index_sequence<I...>) {
+  struct Holder { FillRoute routes[sizeof...(I)]; };
+  return kind == 0   ? Holder{{&FillWide<0x00, I + 1>...}}
+         : kind == 1 ? Holder{{&FillWide<0xFF, I + 1>...}}
+                     : Holder{{&FillBytes<I + 1>...}};
+}
+
+constexpr auto kCopyWide = MakeCopyTable(true, std::make_index_sequence<kCopyInlineMax>{});
+constexpr auto kCopyBytes = MakeCopyTable(false, std::make_index_sequence<kCopyInlineMax>{});
+constexpr auto kFillZero = MakeFillTable(0, std::make_index_sequence<kFillInlineMax>{});
+constexpr auto kFillOnes = MakeFillTable(1, std::make_index_sequence<kFillInlineMax>{});
+constexpr auto kFillBytes = MakeFillTable(2, std::make_index_sequence<kFillInlineMax>{});
+
+constexpr bool Aligned8(const void *p) { return (reinterpret_cast<uintptr_t>(p) & 7) == 0; }
+
+template <size_t kSizeLimit>
+inline errno_t CopySmall(void *dest, size_t dest_size, const void *src, size_t count) {
+  if (VEL_UNLIKELY(!CopyAccepted(dest, dest_size, src, count, kSizeLimit))) {
+    return ClassifyCopy(dest, dest_size, src, count);
+  }
+  if (count > kCopyInlineMax) {
+    memcpy(dest, src, count);
+    return ESUCCESS;
+  }
+  const auto &table = ((Addr(dest) | Addr(src)) & 7) == 0 ? kCopyWide : kCopyBytes;
+  return table.routes[count - 1](dest, src);
+}
+
+template <size_t kSizeLimit>
+inline errno_t FillSmall(void *dest, size_t dest_size, int fill, size_t count) {
+  if (VEL_UNLIKELY(!(dest != nullptr && dest_size <= kSizeLimit && count <= dest_size))) {
+    return ClassifyFill(dest, dest_size, fill, count);
+  }
+  if (count > kFillInlineMax) {
+    memset(dest, fill, count);
+    return ESUCCESS;
+  }
+  if (count == 0) return ESUCCESS;
+  const auto *table = &kFillBytes;
+  if (Aligned8(dest)) {
+    if (fill == 0) table = &kFillZero;
+    else if (fill == 0xFF) table = &kFillOnes;
+  }
+  return table->routes[count - 1](dest, fill);
+}
+
+}  // namespace
+}  // namespace vel
+
+using namespace vel;
+
+VEL_EXPORT errno_t memcpy_sOptAsm(void *dest, size_t dest_size, const void *src, size_t count) {
+  return CopySmall<SIZE_LIMIT>(dest, dest_size, src, count);
+}
+
+VEL_EXPORT errno_t memcpy_sOptTc(void *dest, size_t dest_size, const void *src, size_t count) {
+  return CopySmall<SIZE_MAX>(dest, dest_size, src, count);
+}
+
+VEL_EXPORT errno_t memset_sOptAsm(void *dest, size_t dest_size, int fill, size_t count) {
+  return FillSmall<SIZE_LIMIT>(dest, dest_size, fill, count);
+}
+
+VEL_EXPORT errno_t memset_sOptTc(void *dest, size_t dest_size, int fill, size_t count) {
+  return FillSmall<SIZE_MAX>(dest, dest_size, fill, count);
+}
