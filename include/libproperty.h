@@ -86,10 +86,39 @@ errno_t memset_sOptAsm(void *dest, size_t dest_size, int fill, size_t count);
 errno_t memset_sOptTc(void *dest, size_t dest_size, int fill, size_t count);
 
 /* ------------------------------------------------------------------------
- * Strings.
+ * Strings.  Sizes and counts are in characters: bytes for the narrow forms,
+ * wchar_t for the wide forms, whose limit is WIDE_SIZE_LIMIT instead of
+ * SIZE_LIMIT.  Checks, in order: dest_size outside 1..limit -> ERANGE; dest
+ * null -> EINVAL; src null -> EINVAL_CLEARED; count above the limit ->
+ * ERANGE_CLEARED; then each function's own tests.  ERANGE and EINVAL write
+ * nothing; every cleared code sets only the first character of dest to 0
+ * (the empty string).  Sources are read no further than the terminator and
+ * never beyond the bound a function names.  Nothing is written before every
+ * test has passed, and a successful call touches no character of dest after
+ * the new terminator.
  * ---------------------------------------------------------------------- */
 
-/* (string family declarations) */
+/* Copies src and its terminator.  The source is scanned for at most
+ * dest_size characters: no terminator among them -> ERANGE_CLEARED.  Source
+ * and copy sharing a character (touching is allowed) -> EOVERLAP_CLEARED.
+ * dest == src with a text that fits succeeds and writes nothing. */
+errno_t strcpy_s(char *dest, size_t dest_size, const char *src);
+errno_t wcscpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src);
+
+/* Copies m characters, the smaller of strlen(src) and count, and a
+ * terminator.  count < dest_size: at most count characters of src are read,
+ * so src need not be terminated.  Otherwise a source without a terminator in
+ * its first dest_size characters -> ERANGE_CLEARED.  count 0 makes dest the
+ * empty string and succeeds.  Overlap of the m + 1 character runs ->
+ * EOVERLAP_CLEARED.  dest == src cuts the text in place at position m. */
+errno_t strncpy_s(char *dest, size_t dest_size, const char *src, size_t count);
+errno_t wcsncpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count);
+
+/* The result strcpy_s / strncpy_s would return, with the same clearing on
+ * failure (and count 0 emptying dest), but without any pointer comparison
+ * and without copying: success writes nothing. */
+errno_t strcpy_error(char *dest, size_t dest_size, const char *src);
+errno_t strncpy_error(char *dest, size_t dest_size, const char *src, size_t count);
 
 /* ------------------------------------------------------------------------
  * Formatted output.

@@ -1,0 +1,118 @@
+// String copy: strcpy_s, strncpy_s, their wide forms, and the result-only
+// checks strcpy_error and strncpy_error.
+#include "string/short_copy.h"
+#include "string/text.h"
+
+namespace vel {
+namespace {
+
+// Moves a text and its terminator, n characters in all.
+inline void MoveText(char *dest, const char *src, size_t n) {
+  if (n <= kShortCopyMax) {
+    ShortCopy(dest, src, n);
+  } else {
+    memcpy(dest, src, n);
+  }
+}
+inline void MoveText(wchar_t *dest, const wchar_t *src, size_t n) {
+  memcpy(dest, src, n * sizeof(wchar_t));
+}
+
+// A call the combined test of CopyText refused, classified in the fixed order.
+template <typename Char>
+errno_t RefuseCopy(Char *dest, size_t dest_size, const Char *src) {
+  if (!SizeInRange<Char>(dest_size)) return ERANGE;
+  if (dest == nullptr) return EINVAL;
+  if (src == nullptr) return Cleared(dest, EINVAL_CLEARED);
+  // dest == src: a text that fits is already in place.
+  if (BoundedLength(src, dest_size) == dest_size) return Cleared(dest, ERANGE_CLEARED);
+  return ESUCCESS;
+}
+
+// strcpy_s, wcscpy_s. The common call passes one combined test and goes
+// straight to the overlap test and the copy.
+template <typename Char>
+errno_t CopyText(Char *dest, size_t dest_size, const Char *src) {
+  if (VEL_LIKELY(SizeInRange<Char>(dest_size) && dest != nullptr && src != nullptr && dest != src)) {
+    const size_t length = BoundedLength(src, dest_size);
+    if (VEL_UNLIKELY(length == dest_size)) return Cleared(dest, ERANGE_CLEARED);
+    if (VEL_UNLIKELY(RunsOverlap(dest, src, length))) return Cleared(dest, EOVERLAP_CLEARED);
+    MoveText(dest, src, length + 1);
+    return ESUCCESS;
+  }
+  return RefuseCopy(dest, dest_size, src);
+}
+
+// The checks strncpy_s and strncpy_error share. ESUCCESS leaves the copy
+// length in *m, which is then below dest_size; any other code is final and the
+// destination has been cleared as it requires. A source shorter than the
+// bound needs no terminator: at most `count` characters are read.
+template <typename Char>
+errno_t MeasureBounded(Char *dest, size_t dest_size, const Char *src, size_t count, size_t *m) {
+  if (!SizeInRange<Char>(dest_size)) return ERANGE;
+  if (dest == nullptr) return EINVAL;
+  if (src == nullptr) return Cleared(dest, EINVAL_CLEARED);
+  if (count > kLimit<Char>) return Cleared(dest, ERANGE_CLEARED);
+  if (count < dest_size) {
+    *m = BoundedLength(src, count);  // count 0 reads nothing and gives m = 0
+    return ESUCCESS;
+  }
+  *m = BoundedLength(src, dest_size);
+  return *m == dest_size ? Cleared(dest, ERANGE_CLEARED) : ESUCCESS;
+}
+
+// strncpy_s, wcsncpy_s. With dest == src both forms cut the text in place at
+// m, so the result always holds at most `count` characters and a terminator
+// inside dest_size.
+template <typename Char>
+errno_t CopyBounded(Char *dest, size_t dest_size, const Char *src, size_t count) {
+  size_t m = 0;
+  const errno_t code = MeasureBounded(dest, dest_size, src, count, &m);
+  if (code != ESUCCESS) return code;
+  if (dest != src) {
+    if (VEL_UNLIKELY(RunsOverlap(dest, src, m))) return Cleared(dest, EOVERLAP_CLEARED);
+    memcpy(dest, src, m * sizeof(Char));
+  }
+  dest[m] = Char{0};
+  return ESUCCESS;
+}
+
+}  // namespace
+}  // namespace vel
+
+using namespace vel;
+
+VEL_EXPORT errno_t strcpy_s(char *dest, size_t dest_size, const char *src) {
+  return CopyText(dest, dest_size, src);
+}
+
+VEL_EXPORT errno_t wcscpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src) {
+  return CopyText(dest, dest_size, src);
+}
+
+VEL_EXPORT errno_t strncpy_s(char *dest, size_t dest_size, const char *src, size_t count) {
+  return CopyBounded(dest, dest_size, src, count);
+}
+
+VEL_EXPORT errno_t wcsncpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count) {
+  return CopyBounded(dest, dest_size, src, count);
+}
+
+// The result strcpy_s would give, without comparing pointers and without
+// copying. An empty source always fits.
+VEL_EXPORT errno_t strcpy_error(char *dest, size_t dest_size, const char *src) {
+  if (!SizeInRange(dest_size, SIZE_LIMIT)) return ERANGE;
+  if (dest == nullptr) return EINVAL;
+  if (src == nullptr) return Cleared(dest, EINVAL_CLEARED);
+  if (BoundedLength(src, dest_size) == dest_size) return Cleared(dest, ERANGE_CLEARED);
+  return ESUCCESS;
+}
+
+// The result strncpy_s would give, without comparing pointers and without
+// copying; count 0 empties the destination as strncpy_s does.
+VEL_EXPORT errno_t strncpy_error(char *dest, size_t dest_size, const char *src, size_t count) {
+  size_t m = 0;
+  const errno_t code = MeasureBounded(dest, dest_size, src, count, &m);
+  if (code == ESUCCESS && count == 0) dest[0] = '\0';
+  return code;
+}
