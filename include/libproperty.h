@@ -120,6 +120,21 @@ errno_t wcsncpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t co
 errno_t strcpy_error(char *dest, size_t dest_size, const char *src);
 errno_t strncpy_error(char *dest, size_t dest_size, const char *src, size_t count);
 
+/* Appends src to the text in dest.  The destination is scanned for at most
+ * dest_size characters; without a terminator there it is "unterminated" and
+ * every call fails with EINVAL_CLEARED (or EOVERLAP_CLEARED for a source
+ * inside or reaching into it).  strcat_s reads src for at most the room left
+ * behind the text; strncat_s appends at most count characters and reads at
+ * most count, so src need not be terminated.  Overlap of source and result
+ * is tested first -> EOVERLAP_CLEARED; then dest == src or a result that
+ * does not fit with its terminator -> ERANGE_CLEARED.  count 0 appends
+ * nothing and succeeds when dest is terminated.  Failure leaves dest as the
+ * empty string. */
+errno_t strcat_s(char *dest, size_t dest_size, const char *src);
+errno_t strncat_s(char *dest, size_t dest_size, const char *src, size_t count);
+errno_t wcscat_s(wchar_t *dest, size_t dest_size, const wchar_t *src);
+errno_t wcsncat_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count);
+
 /* ------------------------------------------------------------------------
  * Formatted output.
  * ---------------------------------------------------------------------- */
