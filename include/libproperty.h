@@ -135,6 +135,25 @@ errno_t strncat_s(char *dest, size_t dest_size, const char *src, size_t count);
 errno_t wcscat_s(wchar_t *dest, size_t dest_size, const wchar_t *src);
 errno_t wcsncat_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count);
 
+/* Re-entrant tokenizers.  The first call passes the writable text, later
+ * calls pass NULL and the same context; the delimiter set may change between
+ * calls.  Returns the next token, its first following delimiter overwritten
+ * with a terminator, and leaves *context just after it (or at the text's
+ * terminator).  Returns NULL when no token is left (*context then points at
+ * the terminator), or, writing nothing, when delimiters or context is null
+ * or text and *context are both null.  An empty set makes the rest of the
+ * text one token. */
+char *strtok_s(char *text, const char *delimiters, char **context);
+wchar_t *wcstok_s(wchar_t *text, const wchar_t *delimiters, wchar_t **context);
+
+/* Reads one line from stdin with fgets: at most buffer_size - 1 characters,
+ * the rest of a longer line staying in the stream for the next call.  Every
+ * trailing carriage return and line feed is removed.  Returns buffer, or
+ * NULL without reading for a null buffer or a buffer_size outside
+ * 1..SIZE_LIMIT, and NULL at end of input (buffer left as it was) or on a
+ * read error (buffer contents as fgets left them). */
+char *gets_s(char *buffer, size_t buffer_size);
+
 /* ------------------------------------------------------------------------
  * Formatted output.
  * ---------------------------------------------------------------------- */
