@@ -125,11 +125,23 @@ void StrtokR(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(StrcpyS)->Arg(8)->Arg(31)->Arg(32)->Arg(200)->Arg(4000);
-BENCHMARK(Strcpy)->Arg(8)->Arg(31)->Arg(32)->Arg(200)->Arg(4000);
-BENCHMARK(StrncpyS)->Arg(8)->Arg(32)->Arg(200)->Arg(4000);
-BENCHMARK(StrnlenMemcpy)->Arg(8)->Arg(32)->Arg(200)->Arg(4000);
-BENCHMARK(StrcatS)->Arg(8)->Arg(100)->Arg(2000);
-BENCHMARK(Strcat)->Arg(8)->Arg(100)->Arg(2000);
+// Each of our cases runs right beside glibc's, so drifting machine load
+// touches both sides of a ratio alike.
+#define PAIR(ours, theirs, n) \
+  BENCHMARK(ours)->Arg(n);    \
+  BENCHMARK(theirs)->Arg(n)
+
+PAIR(StrcpyS, Strcpy, 8);
+PAIR(StrcpyS, Strcpy, 31);
+PAIR(StrcpyS, Strcpy, 32);
+PAIR(StrcpyS, Strcpy, 200);
+PAIR(StrcpyS, Strcpy, 4000);
+PAIR(StrncpyS, StrnlenMemcpy, 8);
+PAIR(StrncpyS, StrnlenMemcpy, 32);
+PAIR(StrncpyS, StrnlenMemcpy, 200);
+PAIR(StrncpyS, StrnlenMemcpy, 4000);
+PAIR(StrcatS, Strcat, 8);
+PAIR(StrcatS, Strcat, 100);
+PAIR(StrcatS, Strcat, 2000);
 BENCHMARK(StrtokS);
 BENCHMARK(StrtokR);

@@ -15,7 +15,7 @@ namespace strtest {
 constexpr size_t kArena = 64;
 constexpr long kBase = 24;  // where destinations usually start, leaving room before
 
-// Pointer descriptions besides arena offsets.
+// Pointers that are not arena offsets.
 constexpr long kNull = -1000;
 constexpr long kOutside = -2000;  // a separate guarded buffer
 

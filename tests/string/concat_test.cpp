@@ -163,12 +163,12 @@ TYPED_TEST(StringConcat, ReadsStayWithinBounds) {
     const auto full = Widen<Char>("vwxyz");
     Char *dest = page.Place(full.data(), 5);
     const auto src = Widen<Char>("a");
+    const auto cleared = std::basic_string<Char>(1, Char{0}) + Widen<Char>("wxyz");
     EXPECT_EQ(Fns<Char>::Cat(dest, 5, src.c_str(), 0), EINVAL_CLEARED);
-    EXPECT_EQ(dest[0], Char{0});
-    EXPECT_EQ(dest[1], Char{'w'});
+    EXPECT_EQ(std::basic_string<Char>(dest, 5), cleared);
     page.Place(full.data(), 5);
     EXPECT_EQ(Fns<Char>::CatN(dest, 5, src.c_str(), 1), EINVAL_CLEARED);
-    EXPECT_EQ(dest[0], Char{0});
+    EXPECT_EQ(std::basic_string<Char>(dest, 5), cleared);
   }
   {
     // strcat_s reads the source for no more than the room.
