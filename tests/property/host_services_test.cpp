@@ -145,7 +145,9 @@ TEST(ParameterStore, ManyThreadsSetAndReadAtOnce) {
   constexpr int kRounds = 2000;
   const std::string shared = Key("shared");
   // Every value of the shared key has the same shape, so a torn read shows.
-  const auto shared_value = [](int thread) { return std::string(40, static_cast<char>('a' + thread)); };
+  const auto shared_value = [](int thread) {
+    return std::string(40, static_cast<char>('a' + thread));
+  };
   ASSERT_EQ(SetParameter(shared.c_str(), shared_value(0).c_str()), 0);
 
   std::atomic<int> failures{0};

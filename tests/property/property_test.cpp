@@ -344,7 +344,9 @@ TEST_F(LogFormats, IdentifierIsTheLinkedBuildIdLittleEndian) {
   ASSERT_TRUE(elf.ok());
   const std::string id = elf.BuildId();
   ASSERT_GE(id.size(), 4u);
-  const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(id[i])); };
+  const auto byte = [&](size_t i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(id[i]));
+  };
   const uint32_t expected = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
   ASSERT_NE(expected, 0u);
   for (const LogCall &log : LogAll()) {
