@@ -107,7 +107,26 @@ errno_t memset_sOptTc(void *dest, size_t dest_size, int fill, size_t count);
  * Property access.
  * ---------------------------------------------------------------------- */
 
-/* (property family declarations) */
+/* Size in bytes of a property value buffer, NUL included: a value holds at
+ * most 91 characters. */
+#define PROPERTY_VALUE_SIZE 92
+
+/* Stores value under key through the platform's parameter service.  Returns
+ * 0 when the service accepted it, -1 otherwise.  A null or empty key, a null
+ * value, or a value of PROPERTY_VALUE_SIZE characters or more is rejected
+ * with one log message and never reaches the service, so nothing is stored.
+ * An empty value is accepted.  Writes nothing into its arguments. */
+int property_set(const char *key, const char *value);
+
+/* Reads the value stored under key into value, which must have room for
+ * PROPERTY_VALUE_SIZE bytes; default_value goes to the service unchanged
+ * (it may be null).  Returns the service's result when it is positive, else
+ * 0.  (The host stand-in returns the length copied, the default's for an
+ * absent key, so an empty value also reads as 0.)  A null or empty key or a
+ * null value is rejected with one log message, the service is not called
+ * and nothing is written; after a service failure the buffer holds what the
+ * service left there (the host stand-in leaves it untouched). */
+int property_get(const char *key, char *value, const char *default_value);
 
 #ifdef __cplusplus
 }
