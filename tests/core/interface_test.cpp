@@ -46,7 +46,7 @@ TEST_F(LibraryFile, ExportsOnlyListedFunctionsAndNoData) {
   // The families that have landed so far.
   for (const char *name : {"GetVelmoraVersion", "memcpy_s", "memmove_s", "memset_s", "wmemcpy_s",
                            "wmemmove_s", "memcpy_sOptAsm", "memcpy_sOptTc", "memset_sOptAsm",
-                           "memset_sOptTc"}) {
+                           "memset_sOptTc", "property_get", "property_set"}) {
     EXPECT_TRUE(defined.count(name)) << name << " is missing";
   }
 }
