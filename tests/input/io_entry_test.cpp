@@ -359,6 +359,60 @@ TEST(FileScan, WideTextIntoNarrowAndWideDestinations) {
   fclose(f);
 }
 
+// glibc's fscanf also leaves the stream right behind the last character it
+// used; on unsigned decimal, hexadecimal and word fields the two must agree,
+// scan by scan, on results, values and positions.  Left out: signs (after
+// "-x" glibc cannot give back both characters) and the letter x ("0x" with
+// no hex digit behind is the number 0 for glibc, a failed field here).
+TEST(FileScan, PositionsAgreeWithGlibcOnRandomFiles) {
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  const char alphabet[] = "0123456789abcfyz \n\t.";
+  const char *formats[] = {"%d", "%x", "%s", "%d%s", " %3d", "%2s %u", "z%d"};
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    const size_t length = next() % 60;
+    for (size_t i = 0; i < length; ++i) text += alphabet[next() % (sizeof alphabet - 1)];
+    const char *format = formats[next() % (sizeof formats / sizeof *formats)];
+    FILE *ours = FileWith(text);
+    FILE *theirs = FileWith(text);
+    for (int scan = 0; scan < 40; ++scan) {
+      int a = 0;
+      int b = 0;
+      char wa[64] = {};
+      char wb[64] = {};
+      int r1;
+      int r2;
+      const std::string f(format);
+      if (f == "%s") {
+        r1 = fscanf_s(ours, format, wa, 64u);
+        r2 = fscanf(theirs, format, wb);
+      } else if (f == "%d%s") {
+        r1 = fscanf_s(ours, format, &a, wa, 64u);
+        r2 = fscanf(theirs, format, &b, wb);
+      } else if (f == "%2s %u") {
+        r1 = fscanf_s(ours, format, wa, 64u, &a);
+        r2 = fscanf(theirs, format, wb, &b);
+      } else {
+        r1 = fscanf_s(ours, format, &a);
+        r2 = fscanf(theirs, format, &b);
+      }
+      ASSERT_EQ(r1, r2) << format << " on \"" << text << "\" scan " << scan;
+      ASSERT_EQ(ftell(ours), ftell(theirs)) << format << " on \"" << text << "\" scan " << scan;
+      ASSERT_EQ(a, b) << format << " on \"" << text << "\"";
+      ASSERT_STREQ(wa, wb) << format << " on \"" << text << "\"";
+      if (r1 == -1) break;
+      if (r1 == 0 && ftell(ours) == ftell(theirs)) {
+        // A matching failure does not move on by itself: step over a byte.
+        fgetc(ours);
+        fgetc(theirs);
+      }
+    }
+    fclose(ours);
+    fclose(theirs);
+  }
+}
+
 // ---- Standard input ---------------------------------------------------------
 
 // Points stdin at another stream for one test.
