@@ -70,8 +70,12 @@ struct FillOutcome {
   int value;
 };
 
-// First fill (ftell, allocation, mark test) and every refill.  Kept out of
-// line: it runs once per 1024 bytes.
+// Bytes come from the stream only as the scan asks for them, so when the
+// scan ends the stream already stands behind the last byte taken: there is
+// nothing to seek back over unless a character was given back (glibc's fseek
+// always makes a system call, which would cost more than the whole scan).
+// The buffer holds the bytes taken and not used yet: the mark-test bytes,
+// an incomplete wide unit, a character given back.
 template <typename Char>
 [[gnu::noinline]] FillOutcome VelFillBuffer(ScanSource *source) {
   using Traits = SourceTraits<Char>;
@@ -96,13 +100,16 @@ template <typename Char>
       }
     }
   } else {
-    // Bytes of an incomplete wide unit move to the front; a narrow refill
-    // starts empty.
+    // Bytes of an incomplete wide unit move to the front.
     char *front = source->bufferStart;
     for (size_t i = 0; i < source->unreadBytes; ++i) front[i] = source->readPos[i];
   }
   char *buffer = source->bufferStart;
-  source->unreadBytes += fread(buffer + source->unreadBytes, 1, 1024, source->file);
+  while (source->unreadBytes < Traits::kUnit) {
+    const int byte = getc(source->file);
+    if (byte == EOF) break;
+    buffer[source->unreadBytes++] = static_cast<char>(byte);
+  }
   source->readPos = buffer;
   source->modeBits |= SOURCE_BUFFER_FILLED;
   buffer[source->unreadBytes] = 0;
@@ -127,6 +134,15 @@ inline int VelGetChar(ScanSource *source, int *readCount) {
   }
   if (mode & SOURCE_FILE_BUFFERED) {
     if (source->unreadBytes < Traits::kUnit) {
+      if (Traits::kUnit == 1 && source->bufferStart != nullptr) {
+        // The common narrow step, inline: one byte from the stream's buffer.
+        const int byte = getc(source->file);
+        if (byte == EOF) return -1;
+        source->bufferStart[0] = static_cast<char>(byte);
+        source->readPos = source->bufferStart + 1;
+        ++source->consumedBytes;
+        return byte;
+      }
       const FillOutcome fill = VelFillBuffer<Char>(source);
       if (fill.answered) return fill.value;
       if (source->unreadBytes < Traits::kUnit) return -1;
@@ -174,9 +190,14 @@ inline void VelPushBackChar(ScanSource *source, int c, int *readCount) {
 template <typename Char>
 inline void VelReleaseSource(ScanSource *source) {
   if (!(source->modeBits & SOURCE_FILE_BUFFERED) || source->bufferStart == nullptr) return;
-  // Everything read was used and the file is at its end: it stays there.
-  if (!(source->unreadBytes == 0 && feof(source->file))) {
-    if (fseek(source->file, source->startOffset, SEEK_SET) == 0 && source->consumedBytes != 0)
+  // Every byte taken from the stream was used, or dropped as the mark: it
+  // stands right behind them already.  One narrow byte given back returns
+  // through the one push-back the C library guarantees; anything else is
+  // sought back to.
+  if (source->unreadBytes != 0) {
+    const bool returned = SourceTraits<Char>::kUnit == 1 && source->unreadBytes == 1 &&
+                          ungetc(static_cast<unsigned char>(source->readPos[0]), source->file) != EOF;
+    if (!returned && fseek(source->file, source->startOffset, SEEK_SET) == 0 && source->consumedBytes != 0)
       (void)fseek(source->file, static_cast<long>(source->consumedBytes), SEEK_CUR);
   }
   free(source->bufferStart);

@@ -12,3 +12,6 @@ target_link_libraries(io_alloc_test PRIVATE ${CMAKE_DL_LIBS})
 # The hook runs before the sanitizer runtimes are ready: keep it uninstrumented.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/alloc_hook.cpp PROPERTIES
   COMPILE_OPTIONS "-fno-sanitize=all")
+
+libproperty_add_test(io_clear_test ${CMAKE_CURRENT_LIST_DIR}/io_clear_test.cpp)
+libproperty_add_test(io_entry_test ${CMAKE_CURRENT_LIST_DIR}/io_entry_test.cpp)

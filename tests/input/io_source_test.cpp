@@ -197,6 +197,18 @@ TEST(FileSource, MarkTestOnlyAtOffsetZeroAndOnlyForTheWholeMark) {
   }
 }
 
+// Mark-test bytes not used by the scan, and a character given back behind
+// them, are returned to the stream.
+TEST(FileSource, UnusedMarkTestBytesAreReturned) {
+  TempFile t("1 2");
+  ScanSource s = FileSource(t.f);
+  int count = 0;
+  EXPECT_EQ(ScanDigits<char>(&s, &count), "1");
+  EXPECT_EQ(ftell(t.f), 1);
+  EXPECT_EQ(fgetc(t.f), ' ');
+  EXPECT_EQ(fgetc(t.f), '2');
+}
+
 TEST(FileSource, PositionLeftOnTheCharacterGivenBack) {
   TempFile t("12 34");
   ASSERT_NE(t.f, nullptr);
