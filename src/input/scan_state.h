@@ -5,11 +5,7 @@
 
 #include "core/result.h"
 #include "input/directive.h"
-#if __has_include("input/source.h")
 #include "input/source.h"
-#else
-#include "input/source_stub.h"
-#endif
 
 #include <cstdarg>
 #include <cstdint>

@@ -4,20 +4,9 @@
 
 #include <libproperty.h>
 
-#if __has_include("input/source.h")
-#include "input/source.h"
-#else
-#include "input/source_stub.h"
-#endif
-
 #include <cstdarg>
 #include <cstring>
 #include <string>
-
-#ifndef LIBPROPERTY_DECLARES_INPUT_ENGINES
-extern "C" int VelInputS(ScanSource *source, const char *format, va_list args);
-extern "C" int VelInputSW(ScanSource *source, const wchar_t *format, va_list args);
-#endif
 
 namespace test {
 
