@@ -142,10 +142,13 @@ TEST(StringScan, CallersArgumentListIsNotAdvanced) {
   int b = 0;
   EXPECT_EQ(ScanTwiceFromOneList("41", "%d", &a, &b), 41);
   EXPECT_EQ(WideScanFromOneList(L"42", L"%d", &a, &b), 42);
-  char word[4] = "xyz";
-  char other[4] = "xyz";
-  EXPECT_EQ(RefusedScanFromOneList("%s", word, 4u, other, 4u), 1);
-  EXPECT_STREQ(other, "xyz");
+  test::Guarded<char> word(4);
+  test::Guarded<char> other(4);
+  word.Fill('x');
+  other.Fill('x');
+  EXPECT_EQ(RefusedScanFromOneList("%s", word.data(), 4u, other.data(), 4u), 1);
+  EXPECT_TRUE(word.OnlyChanged(0, 1));
+  EXPECT_TRUE(other.Unchanged());
 }
 
 // A text of exactly the limit is scanned; one element more is refused and
@@ -314,9 +317,10 @@ TEST(FileScan, PipeIsReadDirectly) {
   EXPECT_EQ(fgetc(f), ' ');  // the blank that ended 12, given back with ungetc
   EXPECT_EQ(fscanf_s(f, "%d", &b), 1);
   EXPECT_EQ(a + b, 46);
-  char word[8];
-  EXPECT_EQ(fscanf_s(f, "%s", word, 8u), 1);
-  EXPECT_STREQ(word, "end");
+  test::Guarded<char> word(8);
+  EXPECT_EQ(fscanf_s(f, "%s", word.data(), 8u), 1);
+  EXPECT_STREQ(word.data(), "end");
+  EXPECT_TRUE(word.OnlyChanged(0, 4));
   fclose(f);
 }
 
@@ -379,8 +383,10 @@ TEST(FileScan, PositionsAgreeWithGlibcOnRandomFiles) {
     for (int scan = 0; scan < 40; ++scan) {
       int a = 0;
       int b = 0;
-      char wa[64] = {};
-      char wb[64] = {};
+      test::Guarded<char> ours_text(64);
+      ours_text.Fill('\0');
+      char *wa = ours_text.data();
+      char wb[64] = {};  // glibc's own destination
       int r1;
       int r2;
       const std::string f(format);
@@ -401,6 +407,7 @@ TEST(FileScan, PositionsAgreeWithGlibcOnRandomFiles) {
       ASSERT_EQ(ftell(ours), ftell(theirs)) << format << " on \"" << text << "\" scan " << scan;
       ASSERT_EQ(a, b) << format << " on \"" << text << "\"";
       ASSERT_STREQ(wa, wb) << format << " on \"" << text << "\"";
+      ASSERT_TRUE(ours_text.OnlyChanged(0, strlen(wb) + 1)) << format;
       if (r1 == -1) break;
       if (r1 == 0 && ftell(ours) == ftell(theirs)) {
         // A matching failure does not move on by itself: step over a byte.
@@ -455,9 +462,10 @@ TEST(StdinScan, WideReadsTheCurrentStdinDirectly) {
   EXPECT_EQ(wscanf_s(L"%d", &a), 1);
   EXPECT_EQ(fwscanf_s(stdin, L"%d", &b), 1);
   EXPECT_EQ(a * 100 + b, 1234);
-  wchar_t word[4];
-  EXPECT_EQ(fwscanf_s(stdin, L"%ls", word, 4u), 1);
-  EXPECT_STREQ(word, L"ok");
+  test::Guarded<wchar_t> word(4);
+  EXPECT_EQ(fwscanf_s(stdin, L"%ls", word.data(), 4u), 1);
+  EXPECT_STREQ(word.data(), L"ok");
+  EXPECT_TRUE(word.OnlyChanged(0, 3));
   EXPECT_EQ(wscanf_s(L"%d", &a), -1);
   fclose(f);
 }
