@@ -170,13 +170,15 @@ inline void VelPushBackChar(ScanSource *source, int c, int *readCount) {
   StepCount(readCount, ~0u);
   if (c == -1) return;
   const uint32_t mode = source->modeBits;
+  // Compared as addresses: in string mode bufferStart is null.
+  const bool above = Addr(source->readPos) > Addr(source->bufferStart);
   if (mode & SOURCE_STRING) {
-    if (source->readPos > source->bufferStart) {
+    if (above) {
       source->readPos -= Traits::kUnit;
       source->unreadBytes += Traits::kUnit;
     }
   } else if (mode & SOURCE_BUFFER_FILLED) {
-    if (source->readPos > source->bufferStart) {
+    if (above) {
       source->readPos -= Traits::kUnit;
       source->unreadBytes += Traits::kUnit;
     }
