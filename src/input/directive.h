@@ -89,7 +89,7 @@ constexpr uint32_t Unit(Char c) {
 // On entry *format points at the '%'; on success it points at the conversion
 // character.  -1 for a width that is too large, *format unchanged.
 template <typename Char>
-int VelDecodeScanFlag(const Char **format, ScanDirective *d) {
+[[gnu::always_inline]] inline int VelDecodeScanFlag(const Char **format, ScanDirective *d) {
   const Char *p = *format + 1;
   for (;; ++p) {
     const uint32_t c = Unit(*p);

@@ -14,68 +14,77 @@
 
 namespace vel {
 
-// Sign, prefix, digits, finishing and store of the integer conversions.
+// VelInputNumberDigital: digits under the width, then the finishing routine.
 template <typename Char>
-Outcome ScanInteger(ScanState<Char> &s) {
-  ScanDirective &d = s.d;
-  s.PushBack(d.lastChar);
-  const int first = d.lastChar;
-  if (first == '+' || first == '-') {
-    if (first == '-') d.signNegative = 1;
-    s.TakeWidth();
-    s.Get();
-    s.PushBack(s.Get());
-  }
-
-  bool finish = true;
-  if (d.conversionAsWritten == 'i') d.conversion = 'd';
-  if (d.lastChar == '0' && (d.conversionAsWritten == 'x' || d.conversionAsWritten == 'i')) {
-    if (d.widthGiven && d.widthLeft < 1) goto digits;
-    s.TakeWidth();
-    s.Get();
-    if (d.widthGiven && d.widthLeft < 1) {
-      finish = false;  // the field is just "0"
-      d.digitsSeen = 1;
-      goto store;
-    }
-    const int c = s.Get();
-    if (c == 'x' || c == 'X') {
-      d.conversion = 'x';
-      s.TakeWidth();
-    } else {
-      if (d.conversionAsWritten == 'i') d.conversion = 'o';
-      s.PushBack(c);
-      d.digitsSeen = 1;
-    }
-  }
-
-digits:
-  // VelInputNumberDigital
+[[gnu::always_inline]] inline void VelInputNumberDigital(ScanSource *source, ScanDirective *d) {
   for (;;) {
-    if (d.widthGiven && d.widthLeft < 1) break;
-    s.Get();
-    if (!VelDecodeNumber(&d)) {
-      s.PushBack(d.lastChar);
+    if (d->widthGiven && d->widthLeft < 1) break;
+    ReadChar<Char>(source, d);
+    if (!VelDecodeNumber(d)) {
+      PushBackChar<Char>(source, d, d->lastChar);
       break;
     }
-    s.TakeWidth();
-    d.digitsSeen = 1;
+    if (d->widthGiven) --d->widthLeft;
+    d->digitsSeen = 1;
   }
-  if (!d.digitsSeen) return Outcome::kMatchFailure;
+  CallByTarget(velFinishNumber, d);
+}
 
-store:
-  if (finish) velFinishNumber[d.target64](&d);
+// Sign, prefix and digits of an integer field.  False for a matching
+// failure (no digit).
+template <typename Char>
+[[gnu::always_inline]] inline bool ReadIntegerField(ScanSource *source, ScanDirective *d) {
+  PushBackChar<Char>(source, d, d->lastChar);
+  const int first = d->lastChar;
+  if (first == '+' || first == '-') {
+    if (first == '-') d->signNegative = 1;
+    if (d->widthGiven) --d->widthLeft;
+    ReadChar<Char>(source, d);
+    PushBackChar<Char>(source, d, ReadChar<Char>(source, d));
+  }
+
+  if (d->conversionAsWritten == 'i') d->conversion = 'd';
+  if (d->lastChar == '0' && (d->conversionAsWritten == 'x' || d->conversionAsWritten == 'i')) {
+    if (!(d->widthGiven && d->widthLeft < 1)) {
+      if (d->widthGiven) --d->widthLeft;
+      ReadChar<Char>(source, d);
+      if (d->widthGiven && d->widthLeft < 1) return true;  // the field is just "0"
+      const int c = ReadChar<Char>(source, d);
+      if (c == 'x' || c == 'X') {
+        d->conversion = 'x';
+        if (d->widthGiven) --d->widthLeft;
+      } else {
+        if (d->conversionAsWritten == 'i') d->conversion = 'o';
+        PushBackChar<Char>(source, d, c);
+        d->digitsSeen = 1;
+      }
+    }
+  }
+  VelInputNumberDigital<Char>(source, d);
+  return d->digitsSeen != 0;
+}
+
+// Sign, prefix, digits, finishing and store of the integer conversions.
+template <typename Char>
+[[gnu::always_inline]] inline Outcome ScanInteger(ScanState<Char> &s) {
+  // The field is read on a copy that lives in registers: the stores through
+  // the destination pointers could otherwise alias the record.
+  ScanDirective d = s.d;
+  const bool matched = ReadIntegerField<Char>(s.source, &d);
+  s.d = d;
+  if (!matched) return Outcome::kMatchFailure;
   if (d.noAssign) return Outcome::kSkipped;
-  d.destination = va_arg(s.args, void *);
-  if (d.destination == nullptr) return Outcome::kNullDestination;
+  void *dest = va_arg(*s.args, void *);
+  s.d.destination = dest;
+  if (dest == nullptr) return Outcome::kNullDestination;
   if (d.target64) {
-    *static_cast<uint64_t *>(d.destination) = d.accum64;
+    *static_cast<uint64_t *>(dest) = d.accum64;
   } else if (d.sizeClass == 1) {
-    *static_cast<uint32_t *>(d.destination) = static_cast<uint32_t>(d.accum);
+    *static_cast<uint32_t *>(dest) = static_cast<uint32_t>(d.accum);
   } else if (d.sizeClass == 0) {
-    *static_cast<uint16_t *>(d.destination) = static_cast<uint16_t>(d.accum);
+    *static_cast<uint16_t *>(dest) = static_cast<uint16_t>(d.accum);
   } else {
-    *static_cast<uint8_t *>(d.destination) = static_cast<uint8_t>(d.accum);
+    *static_cast<uint8_t *>(dest) = static_cast<uint8_t>(d.accum);
   }
   ++s.assignedCount;
   return Outcome::kStored;
@@ -83,10 +92,10 @@ store:
 
 // %n: the characters consumed so far; never counted as an assignment.
 template <typename Char>
-Outcome ScanCount(ScanState<Char> &s) {
+[[gnu::always_inline]] inline Outcome ScanCount(ScanState<Char> &s) {
   ScanDirective &d = s.d;
   if (d.noAssign) return Outcome::kSkipped;
-  d.destination = va_arg(s.args, void *);
+  d.destination = va_arg(*s.args, void *);
   if (d.destination == nullptr) return Outcome::kNullDestination;
   const uint32_t count = static_cast<uint32_t>(d.readCount);
   if (d.sizeClass >= 2) {
@@ -104,7 +113,7 @@ Outcome ScanCount(ScanState<Char> &s) {
 enum class ScanEnd { kFormatEnd, kMatchFailure, kFormatError, kNullDestination };
 
 template <typename Char>
-ScanEnd RunScan(ScanState<Char> &s, FloatText<Char> *ft, bool *floatTouched) {
+[[gnu::always_inline]] inline ScanEnd RunScan(ScanState<Char> &s, FloatText<Char> *ft, bool *floatTouched) {
   using Traits = ScanTraits<Char>;
   ScanDirective &d = s.d;
   for (;;) {
@@ -210,10 +219,16 @@ ScanEnd RunScan(ScanState<Char> &s, FloatText<Char> *ft, bool *floatTouched) {
 
 template <typename Char>
 int VelInput(ScanSource *source, const Char *format, va_list args) {
+  // Everything of the scan lives in locals that the compiler can keep in
+  // registers: the conversions are inlined into this one function.
+  va_list ap;
+  va_copy(ap, args);
+  uint8_t narrowSet[kNarrowSetBytes];
   ScanState<Char> s;
   s.source = source;
   s.d = ScanDirective{};
-  va_copy(s.args, args);
+  s.args = &ap;
+  s.narrowSet = narrowSet;
   s.cursor = format;
   s.conversionAt = format;
   s.assignedCount = 0;
@@ -225,8 +240,8 @@ int VelInput(ScanSource *source, const Char *format, va_list args) {
 
   const ScanEnd end = RunScan(s, &ft, &floatTouched);
 
-  va_end(s.args);
-  free(s.wideSet);
+  va_end(ap);
+  if (sizeof(Char) > 1) free(s.wideSet);
   VelReleaseFloatText(&ft, floatTouched);
   VelReleaseSource<Char>(source);
 

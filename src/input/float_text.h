@@ -54,7 +54,7 @@ int VelExtendFloatLen(FloatText<Char> *ft) {
 }
 
 template <typename Char>
-int AppendFloatChar(FloatText<Char> *ft, int c) {
+[[gnu::always_inline]] inline int AppendFloatChar(FloatText<Char> *ft, int c) {
   ft->text[ft->used++] = static_cast<Char>(c);
   return VelExtendFloatLen(ft);
 }
@@ -75,7 +75,7 @@ void VelReleaseFloatText(FloatText<Char> *ft, bool touched) {
 }
 
 template <typename Char>
-int VelInputFloatSign(ScanSource *source, ScanDirective *d, FloatText<Char> *ft) {
+[[gnu::always_inline]] inline int VelInputFloatSign(ScanSource *source, ScanDirective *d, FloatText<Char> *ft) {
   if (d->widthGiven && d->widthLeft < 1) return 0;
   const int c = d->lastChar = VelGetChar<Char>(source, &d->readCount);
   if (c == '+' || c == '-') {
@@ -88,7 +88,7 @@ int VelInputFloatSign(ScanSource *source, ScanDirective *d, FloatText<Char> *ft)
 }
 
 template <typename Char>
-int VelInputFloatDigit(ScanSource *source, ScanDirective *d, FloatText<Char> *ft) {
+[[gnu::always_inline]] inline int VelInputFloatDigit(ScanSource *source, ScanDirective *d, FloatText<Char> *ft) {
   while (!d->widthGiven || d->widthLeft >= 1) {
     const int c = d->lastChar = VelGetChar<Char>(source, &d->readCount);
     if (c < '0' || c > '9') {
@@ -128,7 +128,7 @@ bool ConvertFloatText(const FloatText<Char> *ft, double *value) {
 }
 
 template <typename Char>
-Outcome ScanFloat(ScanState<Char> &s, FloatText<Char> *ft) {
+[[gnu::always_inline]] inline Outcome ScanFloat(ScanState<Char> &s, FloatText<Char> *ft) {
   ScanDirective &d = s.d;
   s.PushBack(d.lastChar);
   ft->used = 0;
@@ -161,7 +161,7 @@ Outcome ScanFloat(ScanState<Char> &s, FloatText<Char> *ft) {
   ft->text[ft->used] = 0;
   if (!d.digitsSeen) return Outcome::kMatchFailure;
   if (d.noAssign) return Outcome::kSkipped;
-  d.destination = va_arg(s.args, void *);
+  d.destination = va_arg(*s.args, void *);
   if (d.destination == nullptr) return Outcome::kNullDestination;
   double value = 0;
   if (!ConvertFloatText(ft, &value)) return Outcome::kMatchFailure;

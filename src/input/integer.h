@@ -25,18 +25,18 @@ inline uint64_t HexDigitValue(int c) {
 
 // The overflow test looks at the accumulator before the step; afterwards it
 // keeps wrapping modulo 2^64 and the flag stays set.
-inline void HexStep(ScanDirective *d, uint64_t *a) {
+[[gnu::always_inline]] inline void HexStep(ScanDirective *d, uint64_t *a) {
   if (*a >> 60) d->overflowed = 1;
   *a = *a * 16 + HexDigitValue(d->lastChar);
 }
 
-inline void OctalStep(ScanDirective *d, uint64_t *a) {
+[[gnu::always_inline]] inline void OctalStep(ScanDirective *d, uint64_t *a) {
   if (*a >> 61) d->overflowed = 1;
   *a = *a * 8 + static_cast<unsigned>(d->lastChar - '0');
 }
 
 // Exact: 18446744073709551615 fits, one more does not.
-inline void DecimalStep(ScanDirective *d, uint64_t *a) {
+[[gnu::always_inline]] inline void DecimalStep(ScanDirective *d, uint64_t *a) {
   const unsigned digit = static_cast<unsigned>(d->lastChar - '0');
   if (*a > 0x1999999999999999u || (*a * 10 == 0xFFFFFFFFFFFFFFFAu && digit >= 6)) d->overflowed = 1;
   *a = *a * 10 + digit;
@@ -101,23 +101,32 @@ inline constexpr NumberRoutine velDecodeNumberOctal[2] = {VelDecodeNumberOctal, 
 inline constexpr NumberRoutine velDecodeNumberDecimal[2] = {VelDecodeNumberDecimal,
                                                             VelDecodeNumber64Decimal};
 
+// A table entry by target64.  Both indices are constants, so each call is
+// direct and the routine is inlined into the digit loop.
+[[gnu::always_inline]] inline void CallByTarget(const NumberRoutine (&table)[2], ScanDirective *d) {
+  if (d->target64) {
+    table[1](d);
+  } else {
+    table[0](d);
+  }
+}
+
 // Takes the character in lastChar as a digit of the current base if it is
 // one.  End of input (-1) and wide units above 0xFF are never digits.
-inline bool VelDecodeNumber(ScanDirective *d) {
+[[gnu::always_inline]] inline bool VelDecodeNumber(ScanDirective *d) {
   const int c = d->lastChar;
   if (static_cast<unsigned>(c) > 0xFF) return false;
-  const int index = d->target64;
   if (d->conversion == 'x' || d->conversion == 'p') {
     if (!isxdigit(c)) return false;
-    velDecodeNumberHex[index](d);
+    CallByTarget(velDecodeNumberHex, d);
     return true;
   }
   if (c < '0' || c > '9') return false;
   if (d->conversion == 'o') {
     if (c > '7') return false;
-    velDecodeNumberOctal[index](d);
+    CallByTarget(velDecodeNumberOctal, d);
   } else {
-    velDecodeNumberDecimal[index](d);
+    CallByTarget(velDecodeNumberDecimal, d);
   }
   return true;
 }

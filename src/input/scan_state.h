@@ -46,20 +46,31 @@ struct ScanTraits<wchar_t> {
 inline constexpr size_t kNarrowSetBytes = 32;
 inline constexpr size_t kWideSetBytes = 8192;
 
+// Reads through the source into lastChar, counting in readCount.
+template <typename Char>
+[[gnu::always_inline]] inline int ReadChar(ScanSource *source, ScanDirective *d) {
+  return d->lastChar = VelGetChar<Char>(source, &d->readCount);
+}
+
+template <typename Char>
+[[gnu::always_inline]] inline void PushBackChar(ScanSource *source, ScanDirective *d, int c) {
+  VelPushBackChar<Char>(source, c, &d->readCount);
+}
+
 template <typename Char>
 struct ScanState {
   ScanSource *source;
   ScanDirective d;
-  va_list args;
+  va_list *args;  // the engine's copy of the argument list
   const Char *cursor;      // the format position
   const Char *conversionAt;  // the current directive's conversion character
   int assignedCount;
   int completedCount;
-  uint8_t narrowSet[sizeof(Char) == 1 ? kNarrowSetBytes : 1];
+  uint8_t *narrowSet;  // narrow engine: the set bitmap on the engine's stack
   uint8_t *wideSet;  // wide engine: allocated at the first %[ and kept
 
-  int Get() { return d.lastChar = VelGetChar<Char>(source, &d.readCount); }
-  void PushBack(int c) { VelPushBackChar<Char>(source, c, &d.readCount); }
+  [[gnu::always_inline]] int Get() { return d.lastChar = VelGetChar<Char>(source, &d.readCount); }
+  [[gnu::always_inline]] void PushBack(int c) { VelPushBackChar<Char>(source, c, &d.readCount); }
   bool WidthLeft() const { return !d.widthGiven || d.widthLeft >= 1; }
   void TakeWidth() {
     if (d.widthGiven) --d.widthLeft;

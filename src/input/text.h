@@ -83,7 +83,7 @@ const Char *ParseScanSet(const Char *at, uint8_t *set, bool *negated) {
 
 // Narrow input into a wchar_t destination: one multibyte character, read
 // byte by byte until mbtowc accepts it; '?' when it never does.
-inline wchar_t MultibyteToWide(ScanState<char> &s, int c) {
+[[gnu::always_inline]] inline wchar_t MultibyteToWide(ScanState<char> &s, int c) {
   char buf[7] = {};
   buf[0] = static_cast<char>(c);
   wchar_t wc = L'?';
@@ -104,7 +104,7 @@ enum class StoreResult { kStored, kDropped, kFull };
 
 // Stores one accepted character c into the destination.
 template <typename Char>
-StoreResult StoreTextChar(ScanState<Char> &s, int c) {
+[[gnu::always_inline]] inline StoreResult StoreTextChar(ScanState<Char> &s, int c) {
   ScanDirective &d = s.d;
   if constexpr (sizeof(Char) == 1) {
     if (d.roomLeft == 0) return StoreResult::kFull;
@@ -142,7 +142,7 @@ StoreResult StoreTextChar(ScanState<Char> &s, int c) {
 }
 
 template <typename Char>
-bool AcceptTextChar(const ScanState<Char> &s, int c, const uint8_t *set, bool negated) {
+[[gnu::always_inline]] inline bool AcceptTextChar(const ScanState<Char> &s, int c, const uint8_t *set, bool negated) {
   switch (s.d.conversion) {
     case 'c':
       return true;
@@ -159,7 +159,7 @@ bool AcceptTextChar(const ScanState<Char> &s, int c, const uint8_t *set, bool ne
 // The set bitmap of this directive: on the stack for narrow scans, one heap
 // block per wide scan.  Null when that block cannot be had.
 template <typename Char>
-uint8_t *ScanSetBitmap(ScanState<Char> &s) {
+[[gnu::always_inline]] inline uint8_t *ScanSetBitmap(ScanState<Char> &s) {
   if constexpr (sizeof(Char) == 1) {
     memset(s.narrowSet, 0, kNarrowSetBytes);
     return s.narrowSet;
@@ -174,15 +174,15 @@ uint8_t *ScanSetBitmap(ScanState<Char> &s) {
 }
 
 template <typename Char>
-Outcome ScanText(ScanState<Char> &s) {
+[[gnu::always_inline]] inline Outcome ScanText(ScanState<Char> &s) {
   ScanDirective &d = s.d;
   s.PushBack(d.lastChar);
   void *start = nullptr;
   if (!d.noAssign) {
-    start = va_arg(s.args, void *);
+    start = va_arg(*s.args, void *);
     d.destination = start;
     if (start == nullptr) return Outcome::kNullDestination;
-    const unsigned size = va_arg(s.args, unsigned);
+    const unsigned size = va_arg(*s.args, unsigned);
     const size_t limit = d.charKind == 1 ? size_t{WIDE_SIZE_LIMIT} : size_t{SIZE_LIMIT};
     if (size == 0 || size > limit) return Outcome::kMatchFailure;
     d.roomLeft = d.conversion == 'c' ? size : size - 1;
