@@ -102,7 +102,7 @@ errno_t memset_sOptTc(void *dest, size_t dest_size, int fill, size_t count);
  * ---------------------------------------------------------------------- */
 
 /* The source of one scan: a caller's string, a seekable FILE read through
- * a small heap buffer, or a FILE read with fgetc / fgetwc.  The exported
+ * a heap buffer in 1024-byte blocks, or a FILE read with fgetc / fgetwc.  The exported
  * engines take a pointer to it, so its fields, their order and widths are
  * fixed.  A caller that builds one for VelInputS / VelInputSW zero-fills it,
  * then sets modeBits and:

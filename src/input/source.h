@@ -23,8 +23,7 @@ struct SourceTraits;
 template <>
 struct SourceTraits<char> {
   static constexpr size_t kUnit = 1;
-  // The read buffer keeps the size of the 1024-byte block reads it was made
-  // for; it now holds at most the mark-test bytes, one unit and a zero byte.
+  // Up to 3 bytes of the mark test, one block, the zero byte.
   static constexpr size_t kBufferBytes = 1028;
   static constexpr size_t kMarkBytes = 3;
 
@@ -37,6 +36,7 @@ struct SourceTraits<char> {
 template <>
 struct SourceTraits<wchar_t> {
   static constexpr size_t kUnit = sizeof(wchar_t);
+  // Up to 3 bytes of an incomplete unit, one block, the zero byte, 2 spare.
   static constexpr size_t kBufferBytes = 1030;
   static constexpr size_t kMarkBytes = 2;
 
@@ -54,10 +54,9 @@ struct SourceTraits<wchar_t> {
 };
 
 static_assert(sizeof(wchar_t) == 4, "wide scans count in 4-byte units");
-template <typename Char>
-constexpr bool kBufferHoldsMarkAndUnit =
-    SourceTraits<Char>::kMarkBytes + SourceTraits<Char>::kUnit + 1 <= SourceTraits<Char>::kBufferBytes;
-static_assert(kBufferHoldsMarkAndUnit<char> && kBufferHoldsMarkAndUnit<wchar_t>);
+constexpr size_t kBlockBytes = 1024;
+static_assert(SourceTraits<char>::kMarkBytes + kBlockBytes + 1 <= SourceTraits<char>::kBufferBytes);
+static_assert(3 + kBlockBytes + 1 <= SourceTraits<wchar_t>::kBufferBytes);
 
 // readCount moves on every call, also at the end of input; it wraps instead
 // of overflowing when a scan reads a whole SIZE_LIMIT-byte string.
@@ -72,12 +71,8 @@ struct FillOutcome {
   int value;
 };
 
-// Bytes come from the stream only as the scan asks for them, so when the
-// scan ends the stream already stands behind the last byte taken: there is
-// nothing to seek back over unless a character was given back (glibc's fseek
-// always makes a system call, which would cost more than the whole scan).
-// The buffer holds the bytes taken and not used yet: the mark-test bytes,
-// an incomplete wide unit, a character given back.
+// First fill (ftell, allocation, mark test) and every refill.  Kept out of
+// line: it runs once per 1024 bytes.
 template <typename Char>
 [[gnu::noinline]] FillOutcome VelFillBuffer(ScanSource *source) {
   using Traits = SourceTraits<Char>;
@@ -102,16 +97,13 @@ template <typename Char>
       }
     }
   } else {
-    // Bytes of an incomplete wide unit move to the front.
+    // Bytes of an incomplete wide unit move to the front; a narrow refill
+    // starts empty.
     char *front = source->bufferStart;
     for (size_t i = 0; i < source->unreadBytes; ++i) front[i] = source->readPos[i];
   }
   char *buffer = source->bufferStart;
-  while (source->unreadBytes < Traits::kUnit) {
-    const int byte = getc(source->file);
-    if (byte == EOF) break;
-    buffer[source->unreadBytes++] = static_cast<char>(byte);
-  }
+  source->unreadBytes += fread(buffer + source->unreadBytes, 1, kBlockBytes, source->file);
   source->readPos = buffer;
   source->modeBits |= SOURCE_BUFFER_FILLED;
   buffer[source->unreadBytes] = 0;
@@ -136,15 +128,6 @@ inline int VelGetChar(ScanSource *source, int *readCount) {
   }
   if (mode & SOURCE_FILE_BUFFERED) {
     if (source->unreadBytes < Traits::kUnit) {
-      if (Traits::kUnit == 1 && source->bufferStart != nullptr) {
-        // The common narrow step, inline: one byte from the stream's buffer.
-        const int byte = getc(source->file);
-        if (byte == EOF) return -1;
-        source->bufferStart[0] = static_cast<char>(byte);
-        source->readPos = source->bufferStart + 1;
-        ++source->consumedBytes;
-        return byte;
-      }
       const FillOutcome fill = VelFillBuffer<Char>(source);
       if (fill.answered) return fill.value;
       if (source->unreadBytes < Traits::kUnit) return -1;
@@ -194,14 +177,9 @@ inline void VelPushBackChar(ScanSource *source, int c, int *readCount) {
 template <typename Char>
 inline void VelReleaseSource(ScanSource *source) {
   if (!(source->modeBits & SOURCE_FILE_BUFFERED) || source->bufferStart == nullptr) return;
-  // Every byte taken from the stream was used, or dropped as the mark: it
-  // stands right behind them already.  One narrow byte given back returns
-  // through the one push-back the C library guarantees; anything else is
-  // sought back to.
-  if (source->unreadBytes != 0) {
-    const bool returned = SourceTraits<Char>::kUnit == 1 && source->unreadBytes == 1 &&
-                          ungetc(static_cast<unsigned char>(source->readPos[0]), source->file) != EOF;
-    if (!returned && fseek(source->file, source->startOffset, SEEK_SET) == 0 && source->consumedBytes != 0)
+  // Everything read was used and the file is at its end: it stays there.
+  if (!(source->unreadBytes == 0 && feof(source->file))) {
+    if (fseek(source->file, source->startOffset, SEEK_SET) == 0 && source->consumedBytes != 0)
       (void)fseek(source->file, static_cast<long>(source->consumedBytes), SEEK_CUR);
   }
   free(source->bufferStart);
