@@ -164,13 +164,111 @@ char *gets_s(char *buffer, size_t buffer_size);
  * Formatted input.
  * ---------------------------------------------------------------------- */
 
-/* (input family declarations) */
+/* The source of one scan: a caller's string, a seekable FILE read through
+ * a heap buffer in 1024-byte blocks, or a FILE read with fgetc / fgetwc.  The exported
+ * engines take a pointer to it, so its fields, their order and widths are
+ * fixed.  A caller that builds one for VelInputS / VelInputSW zero-fills it,
+ * then sets modeBits and:
+ *   SOURCE_STRING: readPos = the text, unreadBytes = its length in bytes
+ *     (four times its length for a wide text);
+ *   SOURCE_FILE_BUFFERED or SOURCE_STREAM_DIRECT: file = the stream.
+ * The engine releases it (leaves a buffered file right behind the last
+ * character used, frees the read buffer) before it returns. */
+typedef struct ScanSource {
+  uint32_t modeBits;      /* SOURCE_* values below */
+  char *bufferStart;      /* heap read buffer of a file scan, or null */
+  const char *readPos;    /* next unread byte of the string or buffer */
+  size_t unreadBytes;     /* bytes still unread at readPos */
+  FILE *file;             /* the stream of a file or direct scan */
+  size_t consumedBytes;   /* bytes of the file the scan has used */
+  long startOffset;       /* file position at the first buffer fill */
+} ScanSource;
+
+#define SOURCE_STRING 0x1u        /* read the caller's string */
+#define SOURCE_FILE_BUFFERED 0x2u /* read a seekable file through a buffer */
+#define SOURCE_STREAM_DIRECT 0x4u /* fgetc/ungetc (fgetwc/ungetwc) */
+#define SOURCE_BUFFER_FILLED 0x8u /* set at the first buffer fill */
+
+/* Scan engines.  Return the number of values stored; -1 when the input ended
+ * before anything was stored or completed; -2 for a format error or a null
+ * destination met before the input ended.  Values stored before a stop stay
+ * stored.  Neither pointer is checked.  The narrow engine reads bytes; the
+ * wide engine reads wchar_t units (raw 4-byte units from a buffered file). */
+int VelInputS(ScanSource *source, const char *format, va_list arguments);
+int VelInputSW(ScanSource *source, const wchar_t *format, va_list arguments);
+
+/* Empties the first text destination of a string scan that is refused: if
+ * the format's first conversion is %c, %s or %[ (set closed), stores, and
+ * not suppressed, and the input is empty (or, for %s only, non-empty), a
+ * zero byte is stored at its pointer (a zero wchar_t for a wide
+ * destination) unless the pointer is null or its size is 0.  Nothing else
+ * is written.  input and format must not be null. */
+void VelClearDestBuf(const char *input, const char *format, va_list arguments);
+void VelClearDestBufW(const wchar_t *input, const wchar_t *format, va_list arguments);
+
+/* The scanf_s family.  Each %c, %s and %[ destination is followed by its
+ * size in elements as an unsigned int (%s and %[ keep one for the
+ * terminator; %c stores no terminator).  Results: the number of values
+ * stored (0 or more), or -1 for a null pointer, a refused input string, an
+ * input that ended before the first conversion, or a format error or null
+ * destination.  Values stored before a stop stay stored; text that does not
+ * fit leaves its destination's first element zero and stops the scan.
+ *
+ * String scans refuse a null input or format (-1, nothing written) and an
+ * empty input or one longer than SIZE_LIMIT bytes / WIDE_SIZE_LIMIT units
+ * (-1, first text destination emptied as VelClearDestBuf says). */
+int sscanf_s(const char *input, const char *format, ...);
+int vsscanf_s(const char *input, const char *format, va_list arguments);
+int swscanf_s(const wchar_t *input, const wchar_t *format, ...);
+int vswscanf_s(const wchar_t *input, const wchar_t *format, va_list arguments);
+
+/* File scans: a null stream or format gives -1 without reading.  stdin is
+ * read as scanf_s reads it.  Any other stream is left right behind the last
+ * character the scan used, so consecutive scans continue there (a character
+ * read and given back is read again by the next scan).  A byte-order mark
+ * at offset 0 is skipped (EF BB BF; wide scans: FE FF or FF FE).  Wide file
+ * scans read raw 4-byte units; a unit 0xFFFFFFFF ends the input and stays
+ * unread.  If the scan's read buffer cannot be allocated, the scan sees the
+ * end of input (result -1 unless a %n came first) and the stream is
+ * untouched.  A stream whose position cannot be told (a pipe) is
+ * read with fgetc / fgetwc and given back with ungetc / ungetwc. */
+int fscanf_s(FILE *stream, const char *format, ...);
+int vfscanf_s(FILE *stream, const char *format, va_list arguments);
+int fwscanf_s(FILE *stream, const wchar_t *format, ...);
+int vfwscanf_s(FILE *stream, const wchar_t *format, va_list arguments);
+
+/* Standard-input scans: stdin is read one character at a time and the one
+ * character read too many is given back with ungetc / ungetwc.  A null
+ * format or stdin gives -1. */
+int scanf_s(const char *format, ...);
+int vscanf_s(const char *format, va_list arguments);
+int wscanf_s(const wchar_t *format, ...);
+int vwscanf_s(const wchar_t *format, va_list arguments);
 
 /* ------------------------------------------------------------------------
  * Property access.
  * ---------------------------------------------------------------------- */
 
-/* (property family declarations) */
+/* Size in bytes of a property value buffer, NUL included: a value holds at
+ * most 91 characters. */
+#define PROPERTY_VALUE_SIZE 92
+
+/* Stores value under key through the platform's parameter service.  Returns
+ * 0 when the service accepted it, -1 otherwise.  A null or empty key, a null
+ * value, or a value of PROPERTY_VALUE_SIZE characters or more is rejected
+ * with one log message and never reaches the service, so nothing is stored.
+ * An empty value is accepted.  Writes nothing into its arguments. */
+int property_set(const char *key, const char *value);
+
+/* Reads the value stored under key into value, which must have room for
+ * PROPERTY_VALUE_SIZE bytes; default_value goes to the service unchanged
+ * (it may be null).  Returns the service's result when it is positive, else
+ * 0.  (The host stand-in returns the length copied, the default's for an
+ * absent key, so an empty value also reads as 0.)  A null or empty key or a
+ * null value is rejected with one log message, the service is not called
+ * and nothing is written; after a service failure the buffer holds what the
+ * service left there (the host stand-in leaves it untouched). */
+int property_get(const char *key, char *value, const char *default_value);
 
 #ifdef __cplusplus
 }

@@ -7,10 +7,13 @@
 
 namespace vel {
 
-// The combined success test of memcpy_s: one branch on the hot path.
+// The combined success test of memcpy_s: one branch on the hot path. With
+// count >= 1, two disjoint ranges also rule out dest == src.
 inline bool CopyAccepted(void *dest, size_t dest_size, const void *src, size_t count, size_t limit) {
-  return count - 1 < dest_size && dest_size <= limit &&  // 1 <= count <= dest_size <= limit
-         dest != nullptr && src != nullptr && !RangesOverlap(dest, src, count) && dest != src;
+  const uintptr_t d = Addr(dest);
+  const uintptr_t s = Addr(src);
+  return (count - 1 < dest_size) & (dest_size <= limit) & (d != 0) & (s != 0) &
+         ((d + count <= s) | (s + count <= d));
 }
 
 // Classifies a copy the success test refused, clearing as the codes require.

@@ -46,7 +46,11 @@ TEST_F(LibraryFile, ExportsOnlyListedFunctionsAndNoData) {
   // The families that have landed so far.
   for (const char *name : {"GetVelmoraVersion", "memcpy_s", "memmove_s", "memset_s", "wmemcpy_s",
                            "wmemmove_s", "memcpy_sOptAsm", "memcpy_sOptTc", "memset_sOptAsm",
-                           "memset_sOptTc"}) {
+                           "memset_sOptTc", "property_get", "property_set", "VelInputS",
+                           "VelInputSW", "VelClearDestBuf", "VelClearDestBufW", "sscanf_s",
+                           "vsscanf_s", "swscanf_s", "vswscanf_s", "fscanf_s", "vfscanf_s",
+                           "fwscanf_s", "vfwscanf_s", "scanf_s", "vscanf_s", "wscanf_s",
+                           "vwscanf_s"}) {
     EXPECT_TRUE(defined.count(name)) << name << " is missing";
   }
 }

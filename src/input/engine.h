@@ -1,0 +1,253 @@
+// The scan engine, one template for char and wchar_t: walks the format,
+// matches white space and literal text, decodes each directive and runs its
+// conversion.  Result: values stored, -1 when the input ended before anything
+// was stored or completed, -2 for a format error or a null destination.
+#pragma once
+
+#include "input/directive.h"
+#include "input/float_text.h"
+#include "input/integer.h"
+#include "input/scan_state.h"
+#include "input/text.h"
+
+#include <cstdarg>
+
+namespace vel {
+
+// VelInputNumberDigital: digits under the width, then the finishing routine.
+template <typename Char>
+[[gnu::always_inline]] inline void VelInputNumberDigital(ScanSource *source, ScanDirective *d) {
+  for (;;) {
+    if (d->widthGiven && d->widthLeft < 1) break;
+    ReadChar<Char>(source, d);
+    if (!VelDecodeNumber(d)) {
+      PushBackChar<Char>(source, d, d->lastChar);
+      break;
+    }
+    if (d->widthGiven) --d->widthLeft;
+    d->digitsSeen = 1;
+  }
+  CallByTarget(velFinishNumber, d);
+}
+
+// Sign, prefix and digits of an integer field.  False for a matching
+// failure (no digit).
+template <typename Char>
+[[gnu::always_inline]] inline bool ReadIntegerField(ScanSource *source, ScanDirective *d) {
+  PushBackChar<Char>(source, d, d->lastChar);
+  const int first = d->lastChar;
+  if (first == '+' || first == '-') {
+    if (first == '-') d->signNegative = 1;
+    if (d->widthGiven) --d->widthLeft;
+    ReadChar<Char>(source, d);
+    PushBackChar<Char>(source, d, ReadChar<Char>(source, d));
+  }
+
+  if (d->conversionAsWritten == 'i') d->conversion = 'd';
+  if (d->lastChar == '0' && (d->conversionAsWritten == 'x' || d->conversionAsWritten == 'i')) {
+    if (!(d->widthGiven && d->widthLeft < 1)) {
+      if (d->widthGiven) --d->widthLeft;
+      ReadChar<Char>(source, d);
+      if (d->widthGiven && d->widthLeft < 1) return true;  // the field is just "0"
+      const int c = ReadChar<Char>(source, d);
+      if (c == 'x' || c == 'X') {
+        d->conversion = 'x';
+        if (d->widthGiven) --d->widthLeft;
+      } else {
+        if (d->conversionAsWritten == 'i') d->conversion = 'o';
+        PushBackChar<Char>(source, d, c);
+        d->digitsSeen = 1;
+      }
+    }
+  }
+  VelInputNumberDigital<Char>(source, d);
+  return d->digitsSeen != 0;
+}
+
+// Sign, prefix, digits, finishing and store of the integer conversions.
+template <typename Char>
+[[gnu::always_inline]] inline Outcome ScanInteger(ScanState<Char> &s) {
+  // The field is read on a copy that lives in registers: the stores through
+  // the destination pointers could otherwise alias the record.
+  ScanDirective d = s.d;
+  const bool matched = ReadIntegerField<Char>(s.source, &d);
+  s.d = d;
+  if (!matched) return Outcome::kMatchFailure;
+  if (d.noAssign) return Outcome::kSkipped;
+  void *dest = va_arg(*s.args, void *);
+  s.d.destination = dest;
+  if (dest == nullptr) return Outcome::kNullDestination;
+  if (d.target64) {
+    *static_cast<uint64_t *>(dest) = d.accum64;
+  } else if (d.sizeClass == 1) {
+    *static_cast<uint32_t *>(dest) = static_cast<uint32_t>(d.accum);
+  } else if (d.sizeClass == 0) {
+    *static_cast<uint16_t *>(dest) = static_cast<uint16_t>(d.accum);
+  } else {
+    *static_cast<uint8_t *>(dest) = static_cast<uint8_t>(d.accum);
+  }
+  ++s.assignedCount;
+  return Outcome::kStored;
+}
+
+// %n: the characters consumed so far; never counted as an assignment.
+template <typename Char>
+[[gnu::always_inline]] inline Outcome ScanCount(ScanState<Char> &s) {
+  ScanDirective &d = s.d;
+  if (d.noAssign) return Outcome::kSkipped;
+  d.destination = va_arg(*s.args, void *);
+  if (d.destination == nullptr) return Outcome::kNullDestination;
+  const uint32_t count = static_cast<uint32_t>(d.readCount);
+  if (d.sizeClass >= 2) {
+    *static_cast<uint64_t *>(d.destination) = count;
+  } else if (d.sizeClass == 1) {
+    *static_cast<uint32_t *>(d.destination) = count;
+  } else if (d.sizeClass == 0) {
+    *static_cast<uint16_t *>(d.destination) = static_cast<uint16_t>(count);
+  } else {
+    *static_cast<uint8_t *>(d.destination) = static_cast<uint8_t>(count);
+  }
+  return Outcome::kSkipped;
+}
+
+enum class ScanEnd { kFormatEnd, kMatchFailure, kFormatError, kNullDestination };
+
+template <typename Char>
+[[gnu::always_inline]] inline ScanEnd RunScan(ScanState<Char> &s, FloatText<Char> *ft, bool *floatTouched) {
+  using Traits = ScanTraits<Char>;
+  ScanDirective &d = s.d;
+  for (;;) {
+    const uint32_t f = Unit(*s.cursor);
+    if (f == 0) return ScanEnd::kFormatEnd;
+
+    if (Traits::IsFormatSpace(f)) {
+      int c;
+      while (Traits::IsInputSpace(c = s.Get())) {
+      }
+      s.PushBack(c);
+      do {
+        ++s.cursor;
+      } while (Traits::IsFormatSpace(Unit(*s.cursor)));
+      continue;
+    }
+
+    if (f != '%') {
+      const int c = s.Get();
+      if (!Traits::Matches(c, f)) {
+        s.PushBack(c);
+        return ScanEnd::kMatchFailure;
+      }
+      ++s.cursor;
+      continue;
+    }
+
+    ResetScanDirective(&d);
+    const Char *at = s.cursor;
+    if (VelDecodeScanFlag(&at, &d) != 0) return ScanEnd::kFormatError;
+    s.conversionAt = at;
+    if (d.widthGiven && d.widthLeft < 1) return ScanEnd::kMatchFailure;
+
+    const uint32_t written = Unit(*at);
+    if (d.charKind == 0) d.charKind = (written == 'C' || written == 'S') ? 1 : -1;
+    d.conversion = d.conversionAsWritten = static_cast<int>(written | 0x20);
+
+    Outcome outcome;
+    if (d.conversion == 'n') {
+      outcome = ScanCount(s);
+    } else {
+      if (written == 'c' || written == 'C' || written == '[' || written == '{') {
+        if (s.Get() == -1) return ScanEnd::kMatchFailure;
+      } else {
+        int c;
+        while (Traits::IsInputSpace(c = s.Get())) {
+        }
+        if (c == -1) return ScanEnd::kMatchFailure;
+      }
+      switch (d.conversion) {
+        case 'p':
+          d.sizeClass = 1;
+          d.target64 = 1;
+          [[fallthrough]];
+        case 'd':
+        case 'i':
+        case 'o':
+        case 'u':
+        case 'x':
+          outcome = ScanInteger(s);
+          break;
+        case 'e':
+        case 'f':
+        case 'g':
+          *floatTouched = true;
+          outcome = ScanFloat(s, ft);
+          break;
+        case 'c':
+          if (!d.widthGiven) {
+            d.widthLeft = 1;
+            d.widthGiven = 1;
+          }
+          [[fallthrough]];
+        case 's':
+        case '{':
+          outcome = ScanText(s);
+          break;
+        default:
+          // No conversion: the character must match itself.  A directive cut
+          // off by the end of the format has NUL here, which matches nothing.
+          if (written == 0 || !Traits::Matches(d.lastChar, written)) {
+            s.PushBack(d.lastChar);
+            return ScanEnd::kFormatError;
+          }
+          s.cursor = at + 1;
+          continue;
+      }
+    }
+
+    switch (outcome) {
+      case Outcome::kStored:
+      case Outcome::kSkipped:
+        s.cursor = s.conversionAt + 1;
+        ++s.completedCount;
+        break;
+      case Outcome::kMatchFailure:
+        return ScanEnd::kMatchFailure;
+      case Outcome::kNullDestination:
+        return ScanEnd::kNullDestination;
+    }
+  }
+}
+
+template <typename Char>
+int VelInput(ScanSource *source, const Char *format, va_list args) {
+  // Everything of the scan lives in locals that the compiler can keep in
+  // registers: the conversions are inlined into this one function.
+  va_list ap;
+  va_copy(ap, args);
+  uint8_t narrowSet[kNarrowSetBytes];
+  ScanState<Char> s;
+  s.source = source;
+  s.d = ScanDirective{};
+  s.args = &ap;
+  s.narrowSet = narrowSet;
+  s.cursor = format;
+  s.conversionAt = format;
+  s.assignedCount = 0;
+  s.completedCount = 0;
+  s.wideSet = nullptr;
+  FloatText<Char> ft;
+  InitFloatText(&ft);
+  bool floatTouched = false;
+
+  const ScanEnd end = RunScan(s, &ft, &floatTouched);
+
+  va_end(ap);
+  if (sizeof(Char) > 1) free(s.wideSet);
+  VelReleaseFloatText(&ft, floatTouched);
+  VelReleaseSource<Char>(source);
+
+  if (s.d.lastChar == -1) return s.assignedCount == 0 && s.completedCount == 0 ? -1 : s.assignedCount;
+  if (end == ScanEnd::kFormatError || end == ScanEnd::kNullDestination) return -2;
+  return s.assignedCount;
+}
+
+}  // namespace vel

@@ -1,0 +1,177 @@
+// Floating-point scanning: the characters of a plain decimal number gathered
+// into a growable text, converted by strtod.
+#pragma once
+
+#include "input/scan_state.h"
+
+#include <cstdlib>
+#include <cwchar>
+
+namespace vel {
+
+inline constexpr size_t kInlineFloatChars = 350;
+// Largest storage in bytes the text may grow to.
+inline constexpr size_t kFloatTextByteLimit = 214748360;
+
+template <typename Char>
+struct FloatText {
+  size_t capacity;
+  size_t used;
+  Char *text;
+  Char *heapText;
+  Char inlineText[kInlineFloatChars];
+};
+
+template <typename Char>
+void InitFloatText(FloatText<Char> *ft) {
+  ft->capacity = kInlineFloatChars;
+  ft->used = 0;
+  ft->text = ft->inlineText;
+  ft->heapText = nullptr;
+}
+
+// Makes room for one more character behind `used`; storage given up is
+// zero-filled first.  -1 when the text cannot grow.
+template <typename Char>
+int VelExtendFloatLen(FloatText<Char> *ft) {
+  if (ft->used < ft->capacity) return 0;
+  const size_t capacity = 2 * ft->capacity + 1;
+  const size_t bytes = capacity * sizeof(Char);
+  if (bytes > kFloatTextByteLimit) return -1;
+  Char *grown = static_cast<Char *>(ScanAlloc(bytes));
+  if (grown == nullptr) return -1;
+  const size_t oldBytes = ft->capacity * sizeof(Char);
+  if (memcpy_s(grown, bytes, ft->text, oldBytes) != ESUCCESS ||
+      memset_s(ft->text, oldBytes, 0, oldBytes) != ESUCCESS) {
+    free(grown);
+    return -1;
+  }
+  free(ft->heapText);
+  ft->text = grown;
+  ft->heapText = grown;
+  ft->capacity = capacity;
+  return 0;
+}
+
+template <typename Char>
+[[gnu::always_inline]] inline int AppendFloatChar(FloatText<Char> *ft, int c) {
+  ft->text[ft->used++] = static_cast<Char>(c);
+  return VelExtendFloatLen(ft);
+}
+
+// Zero-fills everything that may hold digits and frees the heap block.
+// `used` tells whether any conversion ran: untouched inline storage holds
+// nothing of a number.
+template <typename Char>
+void VelReleaseFloatText(FloatText<Char> *ft, bool touched) {
+  if (touched) memset_s(ft->inlineText, sizeof ft->inlineText, 0, sizeof ft->inlineText);
+  if (ft->heapText != nullptr) {
+    const size_t bytes = ft->capacity * sizeof(Char);
+    memset_s(ft->heapText, bytes, 0, bytes);
+    free(ft->heapText);
+    ft->heapText = nullptr;
+    ft->text = nullptr;
+  }
+}
+
+template <typename Char>
+[[gnu::always_inline]] inline int VelInputFloatSign(ScanSource *source, ScanDirective *d, FloatText<Char> *ft) {
+  if (d->widthGiven && d->widthLeft < 1) return 0;
+  const int c = d->lastChar = VelGetChar<Char>(source, &d->readCount);
+  if (c == '+' || c == '-') {
+    if (d->widthGiven) --d->widthLeft;
+    if (c == '-' && AppendFloatChar(ft, '-') != 0) return -1;
+    return 0;
+  }
+  VelPushBackChar<Char>(source, c, &d->readCount);
+  return 0;
+}
+
+template <typename Char>
+[[gnu::always_inline]] inline int VelInputFloatDigit(ScanSource *source, ScanDirective *d, FloatText<Char> *ft) {
+  while (!d->widthGiven || d->widthLeft >= 1) {
+    const int c = d->lastChar = VelGetChar<Char>(source, &d->readCount);
+    if (c < '0' || c > '9') {
+      VelPushBackChar<Char>(source, c, &d->readCount);
+      return 0;
+    }
+    if (d->widthGiven) --d->widthLeft;
+    d->digitsSeen = 1;
+    if (AppendFloatChar(ft, c) != 0) return -1;
+  }
+  return 0;
+}
+
+// strtod over the gathered text; the wide text is converted to multibyte
+// text first.  False when nothing converts.
+template <typename Char>
+bool ConvertFloatText(const FloatText<Char> *ft, double *value) {
+  if constexpr (sizeof(Char) == 1) {
+    char *end = nullptr;
+    *value = strtod(ft->text, &end);
+    return end != ft->text;
+  } else {
+    const size_t room = 4 * ft->used + 4;
+    char *mb = static_cast<char *>(ScanAlloc(room));
+    if (mb == nullptr) return false;
+    const size_t n = wcstombs(mb, ft->text, room - 1);
+    bool ok = false;
+    if (n != static_cast<size_t>(-1)) {
+      mb[n] = 0;
+      char *end = nullptr;
+      *value = strtod(mb, &end);
+      ok = end != mb;
+    }
+    free(mb);
+    return ok;
+  }
+}
+
+template <typename Char>
+[[gnu::always_inline]] inline Outcome ScanFloat(ScanState<Char> &s, FloatText<Char> *ft) {
+  ScanDirective &d = s.d;
+  s.PushBack(d.lastChar);
+  ft->used = 0;
+  if (VelInputFloatSign(s.source, &d, ft) != 0 || VelInputFloatDigit(s.source, &d, ft) != 0) {
+    return Outcome::kMatchFailure;
+  }
+  if (s.WidthLeft()) {
+    const int c = s.Get();
+    if (c == '.') {
+      s.TakeWidth();
+      if (AppendFloatChar(ft, '.') != 0 || VelInputFloatDigit(s.source, &d, ft) != 0) {
+        return Outcome::kMatchFailure;
+      }
+    } else {
+      s.PushBack(c);
+    }
+  }
+  if (d.digitsSeen && s.WidthLeft()) {
+    const int c = s.Get();
+    if (c == 'e' || c == 'E') {
+      s.TakeWidth();
+      if (AppendFloatChar(ft, 'e') != 0 || VelInputFloatSign(s.source, &d, ft) != 0 ||
+          VelInputFloatDigit(s.source, &d, ft) != 0) {
+        return Outcome::kMatchFailure;
+      }
+    } else {
+      s.PushBack(c);
+    }
+  }
+  ft->text[ft->used] = 0;
+  if (!d.digitsSeen) return Outcome::kMatchFailure;
+  if (d.noAssign) return Outcome::kSkipped;
+  d.destination = va_arg(*s.args, void *);
+  if (d.destination == nullptr) return Outcome::kNullDestination;
+  double value = 0;
+  if (!ConvertFloatText(ft, &value)) return Outcome::kMatchFailure;
+  if (d.sizeClass < 2) {
+    *static_cast<float *>(d.destination) = static_cast<float>(value);
+  } else {
+    *static_cast<double *>(d.destination) = value;
+  }
+  ++s.assignedCount;
+  return Outcome::kStored;
+}
+
+}  // namespace vel

@@ -1,0 +1,134 @@
+// Integer digit and finishing routines shared by both scan engines, reached
+// through two-entry tables indexed by target64 (0: accum, 1: accum64).
+#pragma once
+
+#include "input/directive.h"
+
+#include <cctype>
+#include <cstdint>
+
+namespace vel {
+
+using NumberRoutine = void (*)(ScanDirective *);
+
+inline constexpr uint64_t kSignBit64 = uint64_t{1} << 63;
+
+inline bool IsSignedConversion(const ScanDirective *d) {
+  return d->conversionAsWritten == 'd' || d->conversionAsWritten == 'i';
+}
+
+// Digit value of a hexadecimal character already known to be one.
+inline uint64_t HexDigitValue(int c) {
+  const unsigned v = static_cast<unsigned>(c - '0');
+  return v < 10 ? v : static_cast<unsigned>((c & 0xDF) - 55);
+}
+
+// The overflow test looks at the accumulator before the step; afterwards it
+// keeps wrapping modulo 2^64 and the flag stays set.
+[[gnu::always_inline]] inline void HexStep(ScanDirective *d, uint64_t *a) {
+  if (*a >> 60) d->overflowed = 1;
+  *a = *a * 16 + HexDigitValue(d->lastChar);
+}
+
+[[gnu::always_inline]] inline void OctalStep(ScanDirective *d, uint64_t *a) {
+  if (*a >> 61) d->overflowed = 1;
+  *a = *a * 8 + static_cast<unsigned>(d->lastChar - '0');
+}
+
+// Exact: 18446744073709551615 fits, one more does not.
+[[gnu::always_inline]] inline void DecimalStep(ScanDirective *d, uint64_t *a) {
+  const unsigned digit = static_cast<unsigned>(d->lastChar - '0');
+  if (*a > 0x1999999999999999u || (*a * 10 == 0xFFFFFFFFFFFFFFFAu && digit >= 6)) d->overflowed = 1;
+  *a = *a * 10 + digit;
+}
+
+inline void VelDecodeNumberHex(ScanDirective *d) { HexStep(d, &d->accum); }
+inline void VelDecodeNumber64Hex(ScanDirective *d) { HexStep(d, &d->accum64); }
+inline void VelDecodeNumberOctal(ScanDirective *d) { OctalStep(d, &d->accum); }
+inline void VelDecodeNumber64Octal(ScanDirective *d) { OctalStep(d, &d->accum64); }
+inline void VelDecodeNumberDecimal(ScanDirective *d) { DecimalStep(d, &d->accum); }
+inline void VelDecodeNumber64Decimal(ScanDirective *d) { DecimalStep(d, &d->accum64); }
+
+// Targets of int size or narrower keep the low bits of the value; only a
+// magnitude beyond the signed 64-bit range or beyond 64 bits gives the fixed
+// values.  The store truncates to the target's width.
+inline void VelFinishNumber(ScanDirective *d) {
+  const uint64_t m = d->accum;
+  const bool neg = d->signNegative != 0;
+  const bool over = d->overflowed != 0;
+  uint64_t v;
+  if (IsSignedConversion(d)) {
+    if (!neg) {
+      v = (over || m >= kSignBit64) ? ~uint64_t{0} : m;
+    } else {
+      v = (over || m > kSignBit64) ? 0 : 0 - m;
+    }
+  } else if (over) {
+    v = ~uint64_t{0};
+  } else if (!neg) {
+    v = m;
+  } else if (d->sizeClass == 1 && m > (uint64_t{1} << 32)) {
+    v = 0xFFFFFFFFu;
+  } else {
+    v = 0 - m;
+  }
+  d->accum = v;
+}
+
+// 64-bit targets saturate at the limits of their type.
+inline void VelFinishNumber64(ScanDirective *d) {
+  const uint64_t m = d->accum64;
+  const bool neg = d->signNegative != 0;
+  const bool over = d->overflowed != 0;
+  uint64_t v;
+  if (IsSignedConversion(d)) {
+    if (!neg) {
+      v = (over || m >= kSignBit64) ? kSignBit64 - 1 : m;
+    } else {
+      v = (over || m > kSignBit64) ? kSignBit64 : 0 - m;
+    }
+  } else if (over) {
+    v = ~uint64_t{0};
+  } else {
+    v = neg ? 0 - m : m;
+  }
+  d->accum64 = v;
+}
+
+inline constexpr NumberRoutine velFinishNumber[2] = {VelFinishNumber, VelFinishNumber64};
+inline constexpr NumberRoutine velDecodeNumberHex[2] = {VelDecodeNumberHex, VelDecodeNumber64Hex};
+inline constexpr NumberRoutine velDecodeNumberOctal[2] = {VelDecodeNumberOctal, VelDecodeNumber64Octal};
+inline constexpr NumberRoutine velDecodeNumberDecimal[2] = {VelDecodeNumberDecimal,
+                                                            VelDecodeNumber64Decimal};
+
+// A table entry by target64.  Both indices are constants, so each call is
+// direct and the routine is inlined into the digit loop.
+[[gnu::always_inline]] inline void CallByTarget(const NumberRoutine (&table)[2], ScanDirective *d) {
+  if (d->target64) {
+    table[1](d);
+  } else {
+    table[0](d);
+  }
+}
+
+// Takes the character in lastChar as a digit of the current base if it is
+// one.  End of input (-1) and wide units above 0xFF are never digits.
+[[gnu::always_inline]] inline bool VelDecodeNumber(ScanDirective *d) {
+  const int c = d->lastChar;
+  if (static_cast<unsigned>(c) > 0xFF) return false;
+  if (d->conversion == 'x' || d->conversion == 'p') {
+    if (!isxdigit(c)) return false;
+    CallByTarget(velDecodeNumberHex, d);
+    return true;
+  }
+  if (c < '0' || c > '9') return false;
+  if (d->conversion == 'o') {
+    if (c > '7') return false;
+    CallByTarget(velDecodeNumberOctal, d);
+  } else {
+    CallByTarget(velDecodeNumberDecimal, d);
+  }
+  return true;
+}
+
+}  // namespace vel

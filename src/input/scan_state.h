@@ -1,0 +1,80 @@
+// The state of one scan and what differs between the narrow and the wide
+// engine: white space, text stores, the set bitmap, the float text handed to
+// strtod.
+#pragma once
+
+#include "core/result.h"
+#include "input/directive.h"
+#include "input/source.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdlib>
+#include <cwctype>
+
+namespace vel {
+
+// Every heap block of the engines comes from here, so that a test can make
+// the allocations fail by interposing malloc.
+inline void *ScanAlloc(size_t bytes) { return malloc(bytes); }
+
+// The six white-space bytes 9 to 13 and 32, with no locale test.
+constexpr bool IsAsciiSpace(uint32_t u) { return u == 32 || u - 9 < 5; }
+
+enum class Outcome { kStored, kSkipped, kMatchFailure, kNullDestination };
+
+template <typename Char>
+struct ScanTraits;
+
+template <>
+struct ScanTraits<char> {
+  static bool IsFormatSpace(uint32_t u) { return IsAsciiSpace(u); }
+  static bool IsInputSpace(int c) { return IsAsciiSpace(static_cast<uint32_t>(c)); }
+  // Literals and conversion characters: byte compare.
+  static bool Matches(int c, uint32_t unit) { return static_cast<uint32_t>(c) == unit; }
+};
+
+template <>
+struct ScanTraits<wchar_t> {
+  static bool IsFormatSpace(uint32_t u) { return iswspace(static_cast<wint_t>(u)) != 0; }
+  static bool IsInputSpace(int c) { return c != -1 && iswspace(static_cast<wint_t>(c)) != 0; }
+  // The unit 0xFFFFFFFF reads as end of input, which never matches.
+  static bool Matches(int c, uint32_t unit) { return c != -1 && static_cast<uint32_t>(c) == unit; }
+};
+
+// Set bitmap sizes: 256 bits indexed by byte, 65536 bits by the low 16 bits.
+inline constexpr size_t kNarrowSetBytes = 32;
+inline constexpr size_t kWideSetBytes = 8192;
+
+// Reads through the source into lastChar, counting in readCount.
+template <typename Char>
+[[gnu::always_inline]] inline int ReadChar(ScanSource *source, ScanDirective *d) {
+  return d->lastChar = VelGetChar<Char>(source, &d->readCount);
+}
+
+template <typename Char>
+[[gnu::always_inline]] inline void PushBackChar(ScanSource *source, ScanDirective *d, int c) {
+  VelPushBackChar<Char>(source, c, &d->readCount);
+}
+
+template <typename Char>
+struct ScanState {
+  ScanSource *source;
+  ScanDirective d;
+  va_list *args;  // the engine's copy of the argument list
+  const Char *cursor;      // the format position
+  const Char *conversionAt;  // the current directive's conversion character
+  int assignedCount;
+  int completedCount;
+  uint8_t *narrowSet;  // narrow engine: the set bitmap on the engine's stack
+  uint8_t *wideSet;  // wide engine: allocated at the first %[ and kept
+
+  [[gnu::always_inline]] int Get() { return d.lastChar = VelGetChar<Char>(source, &d.readCount); }
+  [[gnu::always_inline]] void PushBack(int c) { VelPushBackChar<Char>(source, c, &d.readCount); }
+  bool WidthLeft() const { return !d.widthGiven || d.widthLeft >= 1; }
+  void TakeWidth() {
+    if (d.widthGiven) --d.widthLeft;
+  }
+};
+
+}  // namespace vel

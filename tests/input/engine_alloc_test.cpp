@@ -1,0 +1,170 @@
+// The engines' heap blocks: float text growth, the wide set bitmap and the
+// multibyte copy of a wide float.  Each is released on every way out, and a
+// failed allocation ends the scan as a matching failure.
+#include "alloc_hook.h"
+#include "engine_support.h"
+#include "input/float_text.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+namespace {
+
+using test::NarrowInput;
+using test::WideInput;
+
+constexpr size_t kGrown1 = 701;   // bytes of the first narrow growth
+constexpr size_t kGrown2 = 1403;  // and of the second
+constexpr size_t kSetBytes = 8192;
+
+std::string Digits(size_t n) { return std::string(n, '4'); }
+
+TEST(EngineAlloc, FloatTextGrowsOnlyPastTheInlineText) {
+  double d = 0;
+  test::TrackAllocationsOf(kGrown1);
+  {
+    NarrowInput in(Digits(349));
+    EXPECT_EQ(1, in.Scan("%lf", &d));
+  }
+  EXPECT_EQ(0, test::TrackedAllocations());
+  {
+    NarrowInput in(Digits(350));
+    EXPECT_EQ(1, in.Scan("%lf", &d));
+  }
+  EXPECT_EQ(1, test::TrackedAllocations());
+  EXPECT_EQ(0, test::LiveTrackedBlocks());
+  test::TrackAllocationsOf(0);
+}
+
+TEST(EngineAlloc, GrownTextIsReusedWithinAScan) {
+  double a = 0, b = 0;
+  test::TrackAllocationsOf(kGrown1);
+  NarrowInput in(Digits(500) + " " + Digits(600));
+  EXPECT_EQ(2, in.Scan("%lf %lf", &a, &b));
+  EXPECT_EQ(1, test::TrackedAllocations());
+  EXPECT_EQ(0, test::LiveTrackedBlocks());
+  test::TrackAllocationsOf(0);
+}
+
+TEST(EngineAlloc, FailedGrowthIsAMatchingFailure) {
+  int x = 0, y = -7;
+  double d = -7;
+  {
+    test::FailNextAllocationOf(kGrown1);
+    NarrowInput in("5 " + Digits(400) + " 6");
+    EXPECT_EQ(1, in.Scan("%d %lf %d", &x, &d, &y));
+    EXPECT_EQ(5, x);
+    EXPECT_EQ(-7, d);
+    EXPECT_EQ(-7, y);
+  }
+  {
+    // The second doubling fails: the first block is still released.
+    test::TrackAllocationsOf(kGrown1);
+    test::FailNextAllocationOf(kGrown2);
+    NarrowInput in(Digits(800));
+    EXPECT_EQ(0, in.Scan("%lf", &d));
+    EXPECT_EQ(1, test::TrackedAllocations());
+    EXPECT_EQ(0, test::LiveTrackedBlocks());
+    test::TrackAllocationsOf(0);
+  }
+  test::FailNextAllocationOf(0);
+}
+
+// The growth limit is arithmetic: no allocation is tried past it.
+TEST(EngineAlloc, GrowthLimit) {
+  vel::FloatText<char> narrow;
+  vel::InitFloatText(&narrow);
+  narrow.capacity = narrow.used = 184025087;  // the largest capacity reached
+  EXPECT_EQ(-1, vel::VelExtendFloatLen(&narrow));
+  EXPECT_EQ(184025087u, narrow.capacity);
+
+  vel::FloatText<wchar_t> wide;
+  vel::InitFloatText(&wide);
+  wide.capacity = wide.used = 46006271;
+  EXPECT_EQ(-1, vel::VelExtendFloatLen(&wide));
+  EXPECT_EQ(46006271u, wide.capacity);
+}
+
+class WideAlloc : public testing::Test {
+ protected:
+  void SetUp() override { setlocale(LC_ALL, "C.UTF-8"); }
+  void TearDown() override {
+    setlocale(LC_ALL, "C");
+    test::FailNextAllocationOf(0);
+    test::TrackAllocationsOf(0);
+  }
+};
+
+TEST_F(WideAlloc, SetBitmapOncePerScan) {
+  char a[4], b[4], c[4];
+  test::TrackAllocationsOf(kSetBytes);
+  WideInput in(L"ab,cd,ef");
+  EXPECT_EQ(3, in.Scan(L"%[a-z],%[^,],%[f-e]", a, 4u, b, 4u, c, 4u));
+  EXPECT_EQ(1, test::TrackedAllocations());
+  EXPECT_EQ(0, test::LiveTrackedBlocks());
+  // Released on a matching failure too.
+  WideInput fail(L"xy");
+  EXPECT_EQ(0, fail.Scan(L"%[a]", a, 4u));
+  EXPECT_EQ(2, test::TrackedAllocations());
+  EXPECT_EQ(0, test::LiveTrackedBlocks());
+  // A narrow scan keeps its set on the stack.
+  NarrowInput narrow("ab");
+  EXPECT_EQ(1, narrow.Scan("%[ab]", a, 4u));
+  EXPECT_EQ(2, test::TrackedAllocations());
+}
+
+TEST_F(WideAlloc, SetBitmapFailure) {
+  int v = 0;
+  char s[8] = "keep";
+  test::FailNextAllocationOf(kSetBytes);
+  WideInput in(L"5 abc");
+  EXPECT_EQ(1, in.Scan(L"%d %[a-z]", &v, s, 8u));
+  EXPECT_EQ(5, v);
+  EXPECT_STREQ("keep", s);
+  test::FailNextAllocationOf(kSetBytes);
+  WideInput suppressed(L"abc");
+  EXPECT_EQ(0, suppressed.Scan(L"%*[a-z]"));
+}
+
+TEST_F(WideAlloc, MultibyteCopyOfAFloat) {
+  float f = -7;
+  int v = 0;
+  // "1.5" is 3 units: a block of 4 * 3 + 4 bytes, freed after strtod.
+  test::TrackAllocationsOf(16);
+  {
+    WideInput in(L"1.5");
+    EXPECT_EQ(1, in.Scan(L"%f", &f));
+    EXPECT_EQ(1.5f, f);
+  }
+  EXPECT_EQ(1, test::TrackedAllocations());
+  EXPECT_EQ(0, test::LiveTrackedBlocks());
+  f = -7;
+  test::FailNextAllocationOf(16);
+  WideInput in(L"4 1.5 6");
+  EXPECT_EQ(1, in.Scan(L"%d %f %d", &v, &f, &v));
+  EXPECT_EQ(4, v);
+  EXPECT_EQ(-7, f);
+}
+
+TEST_F(WideAlloc, WideFloatGrowth) {
+  double d = 0;
+  test::TrackAllocationsOf(4 * kGrown1);
+  {
+    WideInput in(std::wstring(349, L'2'));
+    EXPECT_EQ(1, in.Scan(L"%lf", &d));
+  }
+  EXPECT_EQ(0, test::TrackedAllocations());
+  {
+    WideInput in(std::wstring(350, L'2'));
+    EXPECT_EQ(1, in.Scan(L"%lf", &d));
+  }
+  EXPECT_EQ(1, test::TrackedAllocations());
+  EXPECT_EQ(0, test::LiveTrackedBlocks());
+  test::FailNextAllocationOf(4 * kGrown1);
+  WideInput in(std::wstring(350, L'2'));
+  EXPECT_EQ(0, in.Scan(L"%lf", &d));
+}
+
+}  // namespace
