@@ -50,7 +50,9 @@ TEST_F(LibraryFile, ExportsOnlyListedFunctionsAndNoData) {
                            "VelInputSW", "VelClearDestBuf", "VelClearDestBufW", "sscanf_s",
                            "vsscanf_s", "swscanf_s", "vswscanf_s", "fscanf_s", "vfscanf_s",
                            "fwscanf_s", "vfwscanf_s", "scanf_s", "vscanf_s", "wscanf_s",
-                           "vwscanf_s"}) {
+                           "vwscanf_s", "strcpy_s", "strncpy_s", "wcscpy_s", "wcsncpy_s",
+                           "strcpy_error", "strncpy_error", "strcat_s", "strncat_s", "wcscat_s",
+                           "wcsncat_s", "strtok_s", "wcstok_s", "gets_s"}) {
     EXPECT_TRUE(defined.count(name)) << name << " is missing";
   }
 }
