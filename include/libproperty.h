@@ -95,7 +95,47 @@ errno_t memset_sOptTc(void *dest, size_t dest_size, int fill, size_t count);
  * Formatted output.
  * ---------------------------------------------------------------------- */
 
-/* (output family declarations) */
+/* All of them: dest_size counts the terminating NUL (wide: the zero
+ * wchar_t).  A format error ("%y", "%n", a directive cut off by the end, a
+ * width or precision above 214748369 in digits or 214748360 by '*') and a
+ * character that cannot be converted in the current locale are errors.  A
+ * refused call (dest_size 0 or above the limit, dest null, format null) never
+ * formats and empties the buffer only when dest is usable.  "Empties" means
+ * the first character is set to NUL; what the engine wrote behind it stays. */
+
+/* Returns the number of characters written, NUL not counted; -1 when the
+ * arguments are refused, the format is bad, or the output needs dest_size
+ * characters or more: the buffer is then emptied. */
+int sprintf_s(char *dest, size_t dest_size, const char *format, ...);
+int vsprintf_s(char *dest, size_t dest_size, const char *format, va_list argList);
+
+/* As sprintf_s with a limit of its own: at most count characters (count up
+ * to SIZE_LIMIT - 1).  When count < dest_size and the output is longer than
+ * count, returns -1 and keeps the first count characters, terminated; every
+ * other failure returns -1 with the buffer emptied. */
+int snprintf_s(char *dest, size_t dest_size, size_t count, const char *format, ...);
+int vsnprintf_s(char *dest, size_t dest_size, size_t count, const char *format, va_list argList);
+
+/* As sprintf_s, but output that does not fit is cut to dest_size - 1
+ * characters, terminated, and that length is returned.  Refused arguments
+ * and format or conversion errors return -1 with the buffer emptied. */
+int snprintf_truncated_s(char *dest, size_t dest_size, const char *format, ...);
+int vsnprintf_truncated_s(char *dest, size_t dest_size, const char *format, va_list argList);
+
+/* Wide sprintf_s: sizes in wchar_t, dest_size up to WIDE_SIZE_LIMIT.  "%s"
+ * and "%S" take narrow strings, "%ls" wide ones; "%c" a wide character, "%hc"
+ * and "%C" narrow ones; narrow texts are converted with mbtowc in the current
+ * locale.  -1 with the buffer emptied on every failure. */
+int swprintf_s(wchar_t *dest, size_t dest_size, const wchar_t *format, ...);
+int vswprintf_s(wchar_t *dest, size_t dest_size, const wchar_t *format, va_list argList);
+
+/* The engines behind them, without argument checks: dest and format must not
+ * be null and dest_size must be 1..SIZE_LIMIT (wide: 1..WIDE_SIZE_LIMIT).
+ * Return the count written (NUL stored behind it); -1 for a format or
+ * conversion error (dest[0] set to NUL); -2 when the output did not fit
+ * (dest holds its first dest_size - 1 characters, terminated). */
+int VelVsnprintfImpl(char *dest, size_t dest_size, const char *format, va_list argList);
+int VelVswprintfImpl(wchar_t *dest, size_t dest_size, const wchar_t *format, va_list argList);
 
 /* ------------------------------------------------------------------------
  * Formatted input.
