@@ -37,12 +37,15 @@ struct Traits<char> {
   }
 
   // Each wide character becomes its multibyte form in the current locale.
+  // The shift state is the call's own, not wctomb's hidden one shared by
+  // every thread.
   static Step WriteWide(OutputCursor<char> &out, const wchar_t *text, int32_t n) {
+    mbstate_t state{};
     for (int32_t i = 0; i < n; ++i) {
       char bytes[17] = {};
-      const int r = wctomb(bytes, text[i]);
-      if (r < 1) return Step::kError;
-      for (int k = 0; k < r; ++k) {
+      const size_t r = wcrtomb(bytes, text[i], &state);
+      if (r == static_cast<size_t>(-1) || r == 0) return Step::kError;
+      for (size_t k = 0; k < r; ++k) {
         if (out.Put(bytes[k]) != Step::kGo) return Step::kTruncated;
       }
     }
@@ -78,19 +81,22 @@ struct Traits<wchar_t> {
     return fits ? Step::kGo : Step::kTruncated;
   }
 
-  // Narrow text is converted one character at a time; mbtowc is never shown
-  // a byte past the end of the text, so a character cut off by that end is a
-  // conversion error rather than a read beyond it.
+  // Narrow text is converted one character at a time and is never read past
+  // its end: a character cut off by that end is a conversion error, not a
+  // read beyond it.  The shift state is the call's own: mbtowc's hidden one
+  // would keep the bytes of a cut character and spoil the next call.
   static Step WriteNarrow(OutputCursor<wchar_t> &out, const char *text, int32_t n) {
     const size_t longest = MB_CUR_MAX;
     size_t left = static_cast<size_t>(n);
+    mbstate_t state{};
     while (left > 0) {
       wchar_t wc = 0;
-      const int r = mbtowc(&wc, text, left < longest ? left : longest);
-      if (r < 1) return Step::kError;
+      const size_t r = mbrtowc(&wc, text, left < longest ? left : longest, &state);
+      // 0 is a NUL byte; -1 an invalid and -2 an incomplete sequence.
+      if (r == 0 || r > left) return Step::kError;
       if (out.Put(wc) != Step::kGo) return Step::kTruncated;
       text += r;
-      left -= static_cast<size_t>(r);
+      left -= r;
     }
     return Step::kGo;
   }
