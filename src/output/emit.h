@@ -9,7 +9,7 @@ namespace vel {
 enum class TextKind : uint8_t { kNumber, kArgument };
 
 template <typename Char, TextKind kKind>
-Step VelEmitField(OutputCursor<Char> &out, PrintDirective<Char> &d) {
+[[gnu::always_inline]] inline Step VelEmitField(OutputCursor<Char> &out, PrintDirective<Char> &d) {
   using T = Traits<Char>;
   // Padding counts units of the text as stored, not what they become.
   d.padCount = d.width - (d.fieldTextCount + d.prefixCount);

@@ -9,7 +9,7 @@
 namespace vel {
 
 template <typename Char>
-Step Convert(OutputCursor<Char> &out, PrintDirective<Char> &d, ArgList &args, Char conv) {
+[[gnu::always_inline]] inline Step Convert(OutputCursor<Char> &out, PrintDirective<Char> &d, ArgList &args, Char conv) {
   switch (conv) {
     case 'd':
     case 'i':
@@ -47,7 +47,7 @@ inline bool AddDigit(int32_t &value, int digit) {
 }
 
 template <typename Char>
-Step RunFormat(OutputCursor<Char> &out, const Char *p, ArgList &args) {
+[[gnu::always_inline]] inline Step RunFormat(OutputCursor<Char> &out, const Char *p, ArgList &args) {
   using T = Traits<Char>;
   PrintDirective<Char> d;  // workBuffer is written before it is read
   d.digitTable = kUpperDigits;
@@ -62,13 +62,16 @@ Step RunFormat(OutputCursor<Char> &out, const Char *p, ArgList &args) {
   Step s;
   for (;;) {
     if (state == PS_LITERAL || state == PS_CONVERSION) {
-      // Both states copy every character but '%': one run at a time.
-      const Char *end = T::LiteralEnd(p);
-      if (end != p) {
+      // Both states copy every character but '%': one run at a time, found
+      // by the C library unless it is a single character.
+      if (*p != '%') {
+        if (*p == 0) return Step::kGo;
+        const Char *end = p + 1;
+        if (*end != '%' && *end != 0) end = T::LiteralEnd(end);
         if ((s = out.Copy(p, static_cast<int32_t>(end - p))) != Step::kGo) return s;
         p = end;
+        if (*p == 0) return Step::kGo;
       }
-      if (*p == 0) return Step::kGo;
       d.Start();
       ++p;
       // A bare directive ("%d", "%s") goes straight to its conversion.
@@ -195,15 +198,13 @@ Step RunFormat(OutputCursor<Char> &out, const Char *p, ArgList &args) {
   }
 }
 
-// Runs the format and ends the one of three ways: success, truncation or
-// error; an error found after the room ran out is a truncation.
+// Runs the format over `args`, which it reads and advances, and ends one of
+// three ways: success, truncation or error; an error found after the room ran
+// out is a truncation.
 template <typename Char>
-int VelFormatOutput(Char *dest, size_t dest_size, const Char *format, va_list argList) {
+int VelFormatOutput(Char *dest, size_t dest_size, const Char *format, ArgList &args) {
   OutputCursor<Char> out{dest, static_cast<int32_t>(dest_size), 0};
-  ArgList args;
-  va_copy(args.ap, argList);
-  Step s = RunFormat(out, format, args);
-  va_end(args.ap);
+  const Step s = RunFormat(out, format, args);
   if (VEL_LIKELY(s == Step::kGo && out.room >= 1)) {
     *out.next = 0;
     return out.written;

@@ -11,13 +11,12 @@ constexpr int32_t kDoubleSlack = 351;  // sign, 309 integer digits, point, room
 constexpr int32_t kLongDoublePrecisionLimit = 214743388;
 constexpr int32_t kLongDoubleSlack = 4974;
 
-// The C library call, bounded by the text buffer.
-int VelFormatFloat(char *buffer, size_t size, const char *directive, ...) {
-  va_list ap;
-  va_start(ap, directive);
-  const int r = vsnprintf(buffer, size, directive, ap);
-  va_end(ap);
-  return r;
+// The C library call, bounded by the text buffer; the directive asks for
+// exactly these three arguments.
+template <typename Value>
+int VelFormatFloat(char *buffer, int32_t size, const char *directive, int32_t width,
+                   int32_t precision, Value value) {
+  return snprintf(buffer, static_cast<size_t>(size), directive, width, precision, value);
 }
 
 // The directive is rebuilt from what the engine parsed, not cut from the
@@ -68,10 +67,8 @@ FloatText VelFloatText(uint32_t flagBits, int32_t width, int32_t precision, char
 
   char directive[16];
   BuildDirective(directive, flagBits, conv);
-  const int r = isLong ? VelFormatFloat(buffer, static_cast<size_t>(size), directive, width,
-                                        precision, longValue)
-                       : VelFormatFloat(buffer, static_cast<size_t>(size), directive, width,
-                                        precision, value);
+  const int r = isLong ? VelFormatFloat(buffer, size, directive, width, precision, longValue)
+                       : VelFormatFloat(buffer, size, directive, width, precision, value);
   if (r >= 0 && r < size) {
     t.text = buffer;
     t.count = r;

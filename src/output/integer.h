@@ -24,8 +24,10 @@ static_assert(velDigitPairs.text[0] == '0' && velDigitPairs.text[199] == '9' &&
               velDigitPairs.text[84] == '4' && velDigitPairs.text[85] == '2');
 
 // Writes the decimal digits of v backwards, ending just before end; returns
-// the first digit.  Zero has no digits.
-inline char *DecimalBackwards(uint64_t v, char *end) {
+// the first digit.  Zero has no digits.  Values that fit 32 bits divide in
+// 32 bits, which is cheaper on every target.
+template <typename U>
+inline char *DecimalBackwardsIn(U v, char *end) {
   char *p = end;
   while (v >= 100) {
     const unsigned pair = static_cast<unsigned>(v % 100) * 2;
@@ -40,6 +42,15 @@ inline char *DecimalBackwards(uint64_t v, char *end) {
     *--p = static_cast<char>('0' + v);
   }
   return p;
+}
+
+inline char *DecimalBackwards(uint64_t v, char *end) {
+  if (v <= 0xffffffffu) return DecimalBackwardsIn(static_cast<uint32_t>(v), end);
+  // Split off the low nine digits so that the rest runs in 32 bits as well.
+  const uint64_t high = v / 1000000000;
+  char *p = DecimalBackwardsIn(static_cast<uint32_t>(v - high * 1000000000), end);
+  while (p > end - 9) *--p = '0';
+  return DecimalBackwards(high, p);
 }
 
 inline char *PowerOfTwoBackwards(uint64_t v, char *end, unsigned shift, const char *digits) {
@@ -81,7 +92,7 @@ inline uint64_t TakeInteger(uint32_t &flags, ArgList &args) {
 }
 
 template <typename Char>
-Step ConvertInteger(OutputCursor<Char> &out, PrintDirective<Char> &d, ArgList &args, Char conv) {
+[[gnu::always_inline]] inline Step ConvertInteger(OutputCursor<Char> &out, PrintDirective<Char> &d, ArgList &args, Char conv) {
   uint32_t &f = d.flagBits;
   d.digitTable = kLowerDigits;
   d.radix = 16;
