@@ -55,4 +55,15 @@ void Glibc_WideIntString(benchmark::State &state) {
 BENCHMARK(Ours_WideIntString);
 BENCHMARK(Glibc_WideIntString);
 
+// The floor of the float case: the one C library call the engine makes for
+// "%5.2f", by itself.
+void Floor_FloatCall(benchmark::State &state) {
+  char text[400];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(snprintf(text, 357, "%*.*f", 5, 2, g_double));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(Floor_FloatCall);
+
 }  // namespace

@@ -88,7 +88,7 @@ struct OutputCursor {
       if (n > 11) {
         memcpy(next, text, static_cast<size_t>(n) * sizeof(Char));
       } else {
-        for (int32_t i = 0; i < n; ++i) next[i] = text[i];
+        CopyShort(next, text, n);
       }
       Advance(n);
       return Step::kGo;
@@ -96,6 +96,31 @@ struct OutputCursor {
     memcpy(next, text, static_cast<size_t>(room) * sizeof(Char));
     Advance(room);
     return Step::kTruncated;
+  }
+
+  // Up to 11 units: two overlapping moves where they fit a word, so that
+  // short fields cost no loop.
+  static void CopyShort(Char *to, const Char *from, int32_t n) {
+    if constexpr (sizeof(Char) == 1) {
+      if (n >= 4) {
+        const size_t tail = static_cast<size_t>(n) - (n >= 8 ? 8 : 4);
+        uint64_t head8, tail8;
+        uint32_t head4, tail4;
+        if (n >= 8) {
+          memcpy(&head8, from, 8);
+          memcpy(&tail8, from + tail, 8);
+          memcpy(to, &head8, 8);
+          memcpy(to + tail, &tail8, 8);
+        } else {
+          memcpy(&head4, from, 4);
+          memcpy(&tail4, from + tail, 4);
+          memcpy(to, &head4, 4);
+          memcpy(to + tail, &tail4, 4);
+        }
+        return;
+      }
+    }
+    for (int32_t i = 0; i < n; ++i) to[i] = from[i];
   }
 
   void Advance(int32_t n) {

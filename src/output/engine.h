@@ -88,12 +88,19 @@ template <typename Char>
     if (ch == 0) return Step::kError;  // a directive cut off by the end
     const ParseState next = Next(state, T::Class(ch));
     previous = state;
-    state = next;
+    // Each case sets its state as a constant: the next look-up then waits on
+    // the predicted branch, not on the table load.
     switch (next) {
+      case PS_CONVERSION:
+        state = PS_CONVERSION;
+        if ((s = Convert(out, d, args, ch)) != Step::kGo) return s;
+        break;
       case PS_LITERAL:  // the second '%' of "%%"
+        state = PS_LITERAL;
         if ((s = out.Put(ch)) != Step::kGo) return s;
         break;
       case PS_FLAGS:
+        state = PS_FLAGS;
         d.flagBits |= ch == ' '   ? PF_SPACE
                       : ch == '#' ? PF_HASH
                       : ch == '+' ? PF_PLUS
@@ -101,6 +108,7 @@ template <typename Char>
                                   : PF_ZERO;
         break;
       case PS_WIDTH:
+        state = PS_WIDTH;
         if (ch == '*') {
           uint32_t w;
           bool negative;
@@ -117,9 +125,11 @@ template <typename Char>
         }
         break;
       case PS_DOT:
+        state = PS_DOT;
         d.precision = 0;
         break;
       case PS_PRECISION:
+        state = PS_PRECISION;
         if (ch == '*') {
           uint32_t v;
           bool negative;
@@ -131,6 +141,7 @@ template <typename Char>
         }
         break;
       case PS_SIZE:
+        state = PS_SIZE;
         switch (ch) {
           case 'h':
             if (p[1] == 'h') {
@@ -187,9 +198,6 @@ template <typename Char>
             break;
           }
         }
-        break;
-      case PS_CONVERSION:
-        if ((s = Convert(out, d, args, ch)) != Step::kGo) return s;
         break;
       default:  // PS_BAD; PS_PERCENT is entered only from the literal states above
         return Step::kError;

@@ -28,7 +28,7 @@ Step ConvertFloat(OutputCursor<Char> &out, PrintDirective<Char> &d, ArgList &arg
   const FloatText t = VelFloatText(d.flagBits, d.width, d.precision, static_cast<char>(conv),
                                    d.workBuffer, args);
   const Step s = t.count > 0 ? Traits<Char>::WriteNarrow(out, t.text, t.count) : Step::kGo;
-  free(t.heap);
+  if (t.heap != nullptr) free(t.heap);
   return s;
 }
 
