@@ -46,59 +46,28 @@ inline bool AddDigit(int32_t &value, int digit) {
   return true;
 }
 
+// Parses one directive from the character after its '%' through its
+// conversion (or the literal text that ends it) and runs it; p is left on
+// the character that follows.  Every character goes through the transition
+// table.  A NUL is class CC_OTHER, which no directive state accepts, so a
+// directive cut off by the end of the format is a format error.
 template <typename Char>
-[[gnu::always_inline]] inline Step RunFormat(OutputCursor<Char> &out, const Char *p, ArgList &args) {
+[[gnu::always_inline]] inline Step RunDirective(OutputCursor<Char> &out, PrintDirective<Char> &d,
+                                                const Char *&p, ArgList &args) {
   using T = Traits<Char>;
-  PrintDirective<Char> d;  // workBuffer is written before it is read
-  d.digitTable = kUpperDigits;
-  d.fieldText = nullptr;
-  d.radix = 10;
-  d.padCount = 0;
-  d.prefixChars[0] = d.prefixChars[1] = 0;
-  d.Start();
-
-  ParseState state = PS_LITERAL;
-  ParseState previous = PS_LITERAL;
-  Step s;
-  for (;;) {
-    if (state == PS_LITERAL || state == PS_CONVERSION) {
-      // Both states copy every character but '%': one run at a time, found
-      // by the C library unless it is a single character.
-      if (*p != '%') {
-        if (*p == 0) return Step::kGo;
-        const Char *end = p + 1;
-        if (*end != '%' && *end != 0) end = T::LiteralEnd(end);
-        if ((s = out.Copy(p, static_cast<int32_t>(end - p))) != Step::kGo) return s;
-        p = end;
-        if (*p == 0) return Step::kGo;
-      }
-      d.Start();
-      ++p;
-      // A bare directive ("%d", "%s") goes straight to its conversion.
-      if (T::Class(*p) == CC_CONVERSION) {
-        if ((s = Convert(out, d, args, *p)) != Step::kGo) return s;
-        state = PS_CONVERSION;
-        ++p;
-        continue;
-      }
-      state = PS_PERCENT;
-    }
-
+  ParseState state = PS_PERCENT;
+  for (;; ++p) {
     const Char ch = *p;
-    if (ch == 0) return Step::kError;  // a directive cut off by the end
-    const ParseState next = Next(state, T::Class(ch));
-    previous = state;
+    const ParseState previous = state;
     // Each case sets its state as a constant: the next look-up then waits on
     // the predicted branch, not on the table load.
-    switch (next) {
+    switch (Next(state, T::Class(ch))) {
       case PS_CONVERSION:
-        state = PS_CONVERSION;
-        if ((s = Convert(out, d, args, ch)) != Step::kGo) return s;
-        break;
+        ++p;
+        return Convert(out, d, args, ch);
       case PS_LITERAL:  // the second '%' of "%%"
-        state = PS_LITERAL;
-        if ((s = out.Put(ch)) != Step::kGo) return s;
-        break;
+        ++p;
+        return out.Put(ch);
       case PS_FLAGS:
         state = PS_FLAGS;
         d.flagBits |= ch == ' '   ? PF_SPACE
@@ -192,17 +161,63 @@ template <typename Char>
             } else {
               // Not a size after all: the 'I' is literal text and the
               // directive so far writes nothing.
-              if ((s = out.Put('I')) != Step::kGo) return s;
-              state = PS_LITERAL;
+              ++p;
+              return out.Put('I');
             }
             break;
           }
         }
         break;
-      default:  // PS_BAD; PS_PERCENT is entered only from the literal states above
+      default:  // PS_BAD; PS_PERCENT is entered only from the literal states
         return Step::kError;
     }
+  }
+}
+
+// In the literal states every character but '%' is copied and only '%'
+// leaves them: that is what lets runs of literal text be found with one scan.
+constexpr bool OnlyPercentLeaves(ParseState state) {
+  for (int c = 0; c < kClassCount; ++c) {
+    const ParseState next = Next(state, static_cast<CharClass>(c));
+    if (next != (c == CC_PERCENT ? PS_PERCENT : PS_LITERAL)) return false;
+  }
+  return true;
+}
+static_assert(OnlyPercentLeaves(PS_LITERAL) && OnlyPercentLeaves(PS_CONVERSION));
+// The bare directive's shortcut is the table's own cell.
+static_assert(Next(PS_PERCENT, CC_CONVERSION) == PS_CONVERSION);
+
+template <typename Char>
+[[gnu::always_inline]] inline Step RunFormat(OutputCursor<Char> &out, const Char *p, ArgList &args) {
+  using T = Traits<Char>;
+  PrintDirective<Char> d;  // workBuffer is written before it is read
+  d.digitTable = kUpperDigits;
+  d.fieldText = nullptr;
+  d.radix = 10;
+  d.padCount = 0;
+  d.prefixChars[0] = d.prefixChars[1] = 0;
+  Step s;
+  for (;;) {
+    // One run of literal text, found by the C library unless it is a single
+    // character.
+    if (*p != '%') {
+      if (*p == 0) return Step::kGo;
+      const Char *end = p + 1;
+      if (*end != '%' && *end != 0) end = T::LiteralEnd(end);
+      if ((s = out.Copy(p, static_cast<int32_t>(end - p))) != Step::kGo) return s;
+      p = end;
+      if (*p == 0) return Step::kGo;
+    }
+    d.Start();
     ++p;
+    if (T::Class(*p) == CC_CONVERSION) {
+      // A bare directive ("%d", "%s") goes straight to its conversion.
+      const Char conv = *p++;
+      s = Convert(out, d, args, conv);
+    } else {
+      s = RunDirective(out, d, p, args);
+    }
+    if (s != Step::kGo) return s;
   }
 }
 
