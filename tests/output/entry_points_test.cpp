@@ -34,6 +34,32 @@ int CallTruncated(char *d, size_t n, size_t, const char *f, const char *a) {
   return snprintf_truncated_s(d, n, f, a);
 }
 
+// The v forms over the same rows: each takes its list from a variadic
+// wrapper.
+int VCall(int (*v)(char *, size_t, size_t, const char *, va_list), char *d, size_t n, size_t c,
+          const char *f, ...) {
+  va_list ap;
+  va_start(ap, f);
+  const int r = v(d, n, c, f, ap);
+  va_end(ap);
+  return r;
+}
+int CallVsprintf(char *d, size_t n, size_t c, const char *f, const char *a) {
+  return VCall([](char *d, size_t n, size_t, const char *f, va_list ap) {
+    return vsprintf_s(d, n, f, ap);
+  }, d, n, c, f, a);
+}
+int CallVsnprintf(char *d, size_t n, size_t c, const char *f, const char *a) {
+  return VCall([](char *d, size_t n, size_t c, const char *f, va_list ap) {
+    return vsnprintf_s(d, n, c, f, ap);
+  }, d, n, c, f, a);
+}
+int CallVtruncated(char *d, size_t n, size_t c, const char *f, const char *a) {
+  return VCall([](char *d, size_t n, size_t, const char *f, va_list ap) {
+    return vsnprintf_truncated_s(d, n, f, ap);
+  }, d, n, c, f, a);
+}
+
 void Check(Fn fn, const Row &row) {
   SCOPED_TRACE(row.name);
   // Large sizes are only ever given to formats that stop early, so a small
@@ -69,6 +95,7 @@ TEST(SprintfS, ResultTable) {
       {"size at limit", SIZE_LIMIT, 0, "%.2s", 2, Left::Text, "ab"},
   };
   for (const Row &r : rows) Check(CallSprintf, r);
+  for (const Row &r : rows) Check(CallVsprintf, r);
   char d[4];
   EXPECT_EQ(sprintf_s(d, sizeof d, "%d", 123), 3);
   EXPECT_STREQ(d, "123");
@@ -98,6 +125,7 @@ TEST(SnprintfS, ResultTable) {
       {"size above limit", kNarrowTooBig, 3, "%s", -1, Left::Untouched, ""},
   };
   for (const Row &r : rows) Check(CallSnprintf, r);
+  for (const Row &r : rows) Check(CallVsnprintf, r);
 }
 
 TEST(SnprintfS, RefusedCountEmptiesOnlyTheFirstCharacter) {
@@ -119,6 +147,32 @@ TEST(SnprintfTruncatedS, ResultTable) {
       {"size above limit", kNarrowTooBig, 0, "%s", -1, Left::Untouched, ""},
   };
   for (const Row &r : rows) Check(CallTruncated, r);
+  for (const Row &r : rows) Check(CallVtruncated, r);
+}
+
+TEST(EntryPoints, ConversionErrorEmptiesTheBuffer) {
+  // In the C locale U+0100 has no multibyte form.
+  test::ScopedLocale c("C");
+  ASSERT_TRUE(c.ok());
+  char d[16];
+  memcpy(d, "xxxxxxxxxxxxxxx", 16);
+  EXPECT_EQ(sprintf_s(d, 16, "ab%lc", 0x100), -1);
+  EXPECT_EQ(d[0], '\0');
+  memcpy(d, "xxxxxxxxxxxxxxx", 16);
+  EXPECT_EQ(snprintf_s(d, 16, 8, "ab%lc", 0x100), -1);
+  EXPECT_EQ(d[0], '\0');
+  memcpy(d, "xxxxxxxxxxxxxxx", 16);
+  EXPECT_EQ(snprintf_truncated_s(d, 16, "ab%lc", 0x100), -1);
+  EXPECT_EQ(d[0], '\0');
+}
+
+TEST(SwprintfS, ConversionErrorEmptiesTheBuffer) {
+  test::ScopedLocale utf8("C.UTF-8");
+  if (!utf8.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
+  wchar_t w[16] = L"xxxxxxxxxxxxxxx";
+  EXPECT_EQ(swprintf_s(w, 16, L"ab%s", "\xff"), -1);
+  EXPECT_EQ(w[0], 0);
+  EXPECT_EQ(w[1], L'b');
 }
 
 TEST(EntryPoints, NullPointers) {
