@@ -73,7 +73,7 @@ struct OutputCursor {
   Step Repeat(Char c, int32_t n) {
     const bool fits = n <= room;
     const int32_t k = fits ? n : room;
-    if constexpr (sizeof(Char) == 1) {
+    if (sizeof(Char) == 1 && k > 16) {
       memset(next, c, static_cast<size_t>(k));
     } else {
       for (int32_t i = 0; i < k; ++i) next[i] = c;
