@@ -1,7 +1,6 @@
 // sprintf_s and swprintf_s against glibc's snprintf and swprintf on the same
 // formats and values, side by side; the ratio is ours/glibc.
 #include <benchmark/benchmark.h>
-
 #include <libproperty.h>
 
 #include <cstdio>
@@ -16,20 +15,20 @@ volatile int g_int = 1234567;
 volatile long long g_large = 9007199254740993LL;
 volatile double g_double = 3.14159;
 
-#define NARROW_PAIR(name, format, ...)                                      \
-  void Ours_##name(benchmark::State &state) {                               \
-    for (auto _ : state) {                                                  \
+#define NARROW_PAIR(name, format, ...)                                                     \
+  void Ours_##name(benchmark::State &state) {                                              \
+    for (auto _ : state) {                                                                 \
       benchmark::DoNotOptimize(sprintf_s(g_buffer, sizeof g_buffer, format, __VA_ARGS__)); \
-      benchmark::ClobberMemory();                                           \
-    }                                                                       \
-  }                                                                         \
-  void Glibc_##name(benchmark::State &state) {                              \
-    for (auto _ : state) {                                                  \
-      benchmark::DoNotOptimize(snprintf(g_buffer, sizeof g_buffer, format, __VA_ARGS__)); \
-      benchmark::ClobberMemory();                                           \
-    }                                                                       \
-  }                                                                         \
-  BENCHMARK(Ours_##name);                                                   \
+      benchmark::ClobberMemory();                                                          \
+    }                                                                                      \
+  }                                                                                        \
+  void Glibc_##name(benchmark::State &state) {                                             \
+    for (auto _ : state) {                                                                 \
+      benchmark::DoNotOptimize(snprintf(g_buffer, sizeof g_buffer, format, __VA_ARGS__));  \
+      benchmark::ClobberMemory();                                                          \
+    }                                                                                      \
+  }                                                                                        \
+  BENCHMARK(Ours_##name);                                                                  \
   BENCHMARK(Glibc_##name);
 
 NARROW_PAIR(Int, "%d", g_int)

@@ -9,7 +9,8 @@
 namespace vel {
 
 template <typename Char>
-[[gnu::always_inline]] inline Step Convert(OutputCursor<Char> &out, PrintDirective<Char> &d, ArgList &args, Char conv) {
+[[gnu::always_inline]] inline Step Convert(OutputCursor<Char> &out, PrintDirective<Char> &d,
+                                           ArgList &args, Char conv) {
   switch (conv) {
     case 'd':
     case 'i':
@@ -155,8 +156,7 @@ template <typename Char>
               p += 2;
             } else if (c1 == '6' && p[2] == '4') {
               p += 2;
-            } else if (c1 == 'X' || c1 == 'd' || c1 == 'i' || c1 == 'o' || c1 == 'u' ||
-                       c1 == 'x') {
+            } else if (c1 == 'X' || c1 == 'd' || c1 == 'i' || c1 == 'o' || c1 == 'u' || c1 == 'x') {
               // the conversion follows
             } else {
               // Not a size after all: the 'I' is literal text and the
@@ -188,7 +188,8 @@ static_assert(OnlyPercentLeaves(PS_LITERAL) && OnlyPercentLeaves(PS_CONVERSION))
 static_assert(Next(PS_PERCENT, CC_CONVERSION) == PS_CONVERSION);
 
 template <typename Char>
-[[gnu::always_inline]] inline Step RunFormat(OutputCursor<Char> &out, const Char *p, ArgList &args) {
+[[gnu::always_inline]] inline Step RunFormat(OutputCursor<Char> &out, const Char *p,
+                                             ArgList &args) {
   using T = Traits<Char>;
   PrintDirective<Char> d;  // workBuffer is written before it is read
   d.digitTable = kUpperDigits;

@@ -9,8 +9,7 @@ template int VelFormatOutput<char>(char *, size_t, const char *, ArgList &);
 template int VelFormatOutput<wchar_t>(wchar_t *, size_t, const wchar_t *, ArgList &);
 }  // namespace vel
 
-VEL_EXPORT int VelVsnprintfImpl(char *dest, size_t dest_size, const char *format,
-                                va_list argList) {
+VEL_EXPORT int VelVsnprintfImpl(char *dest, size_t dest_size, const char *format, va_list argList) {
   vel::ArgList args;
   va_copy(args.ap, argList);
   const int r = vel::VelFormatOutput(dest, dest_size, format, args);

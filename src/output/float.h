@@ -24,9 +24,10 @@ FloatText VelFloatText(uint32_t flagBits, int32_t width, int32_t precision, char
                        char *workBuffer, ArgList &args);
 
 template <typename Char>
-[[gnu::always_inline]] inline Step ConvertFloat(OutputCursor<Char> &out, PrintDirective<Char> &d, ArgList &args, Char conv) {
-  const FloatText t = VelFloatText(d.flagBits, d.width, d.precision, static_cast<char>(conv),
-                                   d.workBuffer, args);
+[[gnu::always_inline]] inline Step ConvertFloat(OutputCursor<Char> &out, PrintDirective<Char> &d,
+                                                ArgList &args, Char conv) {
+  const FloatText t =
+      VelFloatText(d.flagBits, d.width, d.precision, static_cast<char>(conv), d.workBuffer, args);
   const Step s = t.count > 0 ? Traits<Char>::WriteNarrow(out, t.text, t.count) : Step::kGo;
   if (t.heap != nullptr) free(t.heap);
   return s;

@@ -84,7 +84,8 @@ constexpr ClassTable MakeClassTable() {
 inline constexpr ClassTable velCharClass = MakeClassTable();
 
 static_assert(velCharClass.of['n'] == CC_OTHER && velCharClass.of['a'] == CC_OTHER &&
-              velCharClass.of['A'] == CC_OTHER, "no %n and no hexadecimal floating point");
+                  velCharClass.of['A'] == CC_OTHER,
+              "no %n and no hexadecimal floating point");
 static_assert(velCharClass.of['0'] == CC_ZERO && velCharClass.of['9'] == CC_DIGIT);
 static_assert(velCharClass.of['I'] == CC_SIZE && velCharClass.of['q'] == CC_SIZE);
 static_assert(velCharClass.of[0x7f] == CC_OTHER && velCharClass.of[0xff] == CC_OTHER);

@@ -92,7 +92,8 @@ inline uint64_t TakeInteger(uint32_t &flags, ArgList &args) {
 }
 
 template <typename Char>
-[[gnu::always_inline]] inline Step ConvertInteger(OutputCursor<Char> &out, PrintDirective<Char> &d, ArgList &args, Char conv) {
+[[gnu::always_inline]] inline Step ConvertInteger(OutputCursor<Char> &out, PrintDirective<Char> &d,
+                                                  ArgList &args, Char conv) {
   uint32_t &f = d.flagBits;
   d.digitTable = kLowerDigits;
   d.radix = 16;

@@ -12,7 +12,8 @@ inline constexpr char strNullString[] = "(null)";
 inline constexpr wchar_t wStrNullString[] = L"(null)";
 
 template <typename Char>
-[[gnu::always_inline]] inline Step ConvertChar(OutputCursor<Char> &out, PrintDirective<Char> &d, ArgList &args, Char conv) {
+[[gnu::always_inline]] inline Step ConvertChar(OutputCursor<Char> &out, PrintDirective<Char> &d,
+                                               ArgList &args, Char conv) {
   uint32_t &f = d.flagBits;
   if (conv == 'C' && (f & (PF_SHORT | PF_LONG | PF_WIDE)) == 0) f |= Traits<Char>::kCapitalDefault;
   const int value = va_arg(args.ap, int);
@@ -63,7 +64,8 @@ void VelDecodeTypeSwchar(PrintDirective<Char> &d, const wchar_t *s) {
 }
 
 template <typename Char>
-[[gnu::always_inline]] inline Step ConvertString(OutputCursor<Char> &out, PrintDirective<Char> &d, ArgList &args, Char conv) {
+[[gnu::always_inline]] inline Step ConvertString(OutputCursor<Char> &out, PrintDirective<Char> &d,
+                                                 ArgList &args, Char conv) {
   uint32_t &f = d.flagBits;
   if (conv == 'S' && (f & (PF_SHORT | PF_LONG | PF_WIDE)) == 0) f |= Traits<Char>::kCapitalDefault;
   const void *s = va_arg(args.ap, const void *);

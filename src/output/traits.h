@@ -28,18 +28,21 @@ struct Traits<char> {
   static bool StringIsWide(uint32_t &flags) { return (flags & (PF_WIDE | PF_LONG)) != 0; }
 
   // Texts the engine built itself (digits, "(nil)") are ASCII.
-  [[gnu::always_inline]] static Step WriteNumber(OutputCursor<char> &out, const char *text, int32_t n) {
+  [[gnu::always_inline]] static Step WriteNumber(OutputCursor<char> &out, const char *text,
+                                                 int32_t n) {
     return out.Copy(text, n);
   }
 
-  [[gnu::always_inline]] static Step WriteNarrow(OutputCursor<char> &out, const char *text, int32_t n) {
+  [[gnu::always_inline]] static Step WriteNarrow(OutputCursor<char> &out, const char *text,
+                                                 int32_t n) {
     return out.Copy(text, n);
   }
 
   // Each wide character becomes its multibyte form in the current locale.
   // The shift state is the call's own, not wctomb's hidden one shared by
   // every thread.
-  [[gnu::always_inline]] static Step WriteWide(OutputCursor<char> &out, const wchar_t *text, int32_t n) {
+  [[gnu::always_inline]] static Step WriteWide(OutputCursor<char> &out, const wchar_t *text,
+                                               int32_t n) {
     mbstate_t state{};
     for (int32_t i = 0; i < n; ++i) {
       char bytes[17] = {};
@@ -73,7 +76,8 @@ struct Traits<wchar_t> {
 
   // Digits, signs and "(nil)" are ASCII, which every locale maps to the same
   // wide values; widening them directly spares a C library call per digit.
-  [[gnu::always_inline]] static Step WriteNumber(OutputCursor<wchar_t> &out, const char *text, int32_t n) {
+  [[gnu::always_inline]] static Step WriteNumber(OutputCursor<wchar_t> &out, const char *text,
+                                                 int32_t n) {
     const bool fits = n <= out.room;
     const int32_t k = fits ? n : out.room;
     for (int32_t i = 0; i < k; ++i) out.next[i] = static_cast<unsigned char>(text[i]);
@@ -85,7 +89,8 @@ struct Traits<wchar_t> {
   // its end: a character cut off by that end is a conversion error, not a
   // read beyond it.  The shift state is the call's own: mbtowc's hidden one
   // would keep the bytes of a cut character and spoil the next call.
-  [[gnu::always_inline]] static Step WriteNarrow(OutputCursor<wchar_t> &out, const char *text, int32_t n) {
+  [[gnu::always_inline]] static Step WriteNarrow(OutputCursor<wchar_t> &out, const char *text,
+                                                 int32_t n) {
     const size_t longest = MB_CUR_MAX;
     size_t left = static_cast<size_t>(n);
     mbstate_t state{};
@@ -101,7 +106,8 @@ struct Traits<wchar_t> {
     return Step::kGo;
   }
 
-  [[gnu::always_inline]] static Step WriteWide(OutputCursor<wchar_t> &out, const wchar_t *text, int32_t n) {
+  [[gnu::always_inline]] static Step WriteWide(OutputCursor<wchar_t> &out, const wchar_t *text,
+                                               int32_t n) {
     return out.Copy(text, n);
   }
 };

@@ -147,8 +147,9 @@ class Generator {
   }
 
   double Float() {
-    static const double kSpecial[] = {0.0, -0.0, 1.0, 0.5, 1e300, -2.5e-300, 123456.789,
-                                      9.999999, 0.1, 1e15, INFINITY, -INFINITY, NAN};
+    static const double kSpecial[] = {0.0,       -0.0,       1.0,      0.5, 1e300,
+                                      -2.5e-300, 123456.789, 9.999999, 0.1, 1e15,
+                                      INFINITY,  -INFINITY,  NAN};
     if (Pick(2) == 0) return kSpecial[Pick(static_cast<int>(sizeof kSpecial / sizeof(double)))];
     std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
     return std::ldexp(mantissa(rng_), Pick(200) - 100);

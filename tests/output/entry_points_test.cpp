@@ -45,19 +45,19 @@ int VCall(int (*v)(char *, size_t, size_t, const char *, va_list), char *d, size
   return r;
 }
 int CallVsprintf(char *d, size_t n, size_t c, const char *f, const char *a) {
-  return VCall([](char *d, size_t n, size_t, const char *f, va_list ap) {
-    return vsprintf_s(d, n, f, ap);
-  }, d, n, c, f, a);
+  return VCall(
+      [](char *d, size_t n, size_t, const char *f, va_list ap) { return vsprintf_s(d, n, f, ap); },
+      d, n, c, f, a);
 }
 int CallVsnprintf(char *d, size_t n, size_t c, const char *f, const char *a) {
-  return VCall([](char *d, size_t n, size_t c, const char *f, va_list ap) {
-    return vsnprintf_s(d, n, c, f, ap);
-  }, d, n, c, f, a);
+  return VCall([](char *d, size_t n, size_t c, const char *f,
+                  va_list ap) { return vsnprintf_s(d, n, c, f, ap); },
+               d, n, c, f, a);
 }
 int CallVtruncated(char *d, size_t n, size_t c, const char *f, const char *a) {
-  return VCall([](char *d, size_t n, size_t, const char *f, va_list ap) {
-    return vsnprintf_truncated_s(d, n, f, ap);
-  }, d, n, c, f, a);
+  return VCall([](char *d, size_t n, size_t, const char *f,
+                  va_list ap) { return vsnprintf_truncated_s(d, n, f, ap); },
+               d, n, c, f, a);
 }
 
 void Check(Fn fn, const Row &row) {

@@ -54,8 +54,8 @@ const ArgCase kArgumentRows[] = {
 TEST(IntegerArguments, EveryRowOfTheTable) {
   for (const ArgCase &c : kArgumentRows) {
     SCOPED_TRACE(c.format);
-    const auto out = c.wide ? Narrow(c.format, c.value, 9)
-                            : Narrow(c.format, static_cast<int>(c.value), 9);
+    const auto out =
+        c.wide ? Narrow(c.format, c.value, 9) : Narrow(c.format, static_cast<int>(c.value), 9);
     EXPECT_OUT(out, static_cast<int>(strlen(c.text)), c.text);
   }
 }
@@ -145,8 +145,7 @@ TEST(Pointers, NilPrefixAndPrecision) {
   EXPECT_OUT(Narrow("%010p", p), 10, "0x00001234");
   EXPECT_OUT(Narrow("%10p", p), 10, "    0x1234");
   EXPECT_OUT(Narrow("%+p", p), 6, "0x1234");
-  EXPECT_OUT(Narrow("%p|%d", reinterpret_cast<void *>(UINTPTR_MAX), 9), 20,
-             "0xffffffffffffffff|9");
+  EXPECT_OUT(Narrow("%p|%d", reinterpret_cast<void *>(UINTPTR_MAX), 9), 20, "0xffffffffffffffff|9");
 }
 
 }  // namespace

@@ -104,10 +104,10 @@ class ScopedLocale {
 
 }  // namespace test
 
-#define EXPECT_OUT(out, r, t)             \
-  do {                                    \
-    const auto out_ = (out);              \
-    EXPECT_EQ(out_.result, (r));          \
-    EXPECT_EQ(out_.text, (t));            \
-    EXPECT_TRUE(out_.guards_ok);          \
+#define EXPECT_OUT(out, r, t)    \
+  do {                           \
+    const auto out_ = (out);     \
+    EXPECT_EQ(out_.result, (r)); \
+    EXPECT_EQ(out_.text, (t));   \
+    EXPECT_TRUE(out_.guards_ok); \
   } while (0)

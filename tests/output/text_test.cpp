@@ -71,10 +71,9 @@ struct KindCase {
 };
 
 const KindCase kKinds[] = {
-    {"%c", false},  {"%hc", false}, {"%lc", true},  {"%wc", true},  {"%C", true},
-    {"%hC", false}, {"%lC", true},  {"%wC", true},  {"%s", false},  {"%hs", false},
-    {"%ls", true},  {"%ws", true},  {"%S", true},   {"%hS", false}, {"%lS", true},
-    {"%wS", true},  {"%hls", true}, {"%lhS", true},
+    {"%c", false}, {"%hc", false}, {"%lc", true}, {"%wc", true},  {"%C", true},   {"%hC", false},
+    {"%lC", true}, {"%wC", true},  {"%s", false}, {"%hs", false}, {"%ls", true},  {"%ws", true},
+    {"%S", true},  {"%hS", false}, {"%lS", true}, {"%wS", true},  {"%hls", true}, {"%lhS", true},
 };
 
 TEST(Kinds, NarrowOrWideArgument) {

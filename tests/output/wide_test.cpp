@@ -13,9 +13,9 @@ std::wstring Widen(const std::string &s) { return std::wstring(s.begin(), s.end(
 
 TEST(WideGrammar, SameTransitionsAsNarrow) {
   // Every format of the narrow grammar gives the same result, as wide text.
-  const char *const formats[] = {"%5-3d|", "%*-*d|", "%hhd",  "%Iq",  "%I",   "%I32d", "%5%",
-                                 "%.ld",   "%l5d",   "%%",    "%.",   "%n",   "%a",    "%y",
-                                 "%-05d|", "%#.5o",  "%+.0d", "%#x",  "%.3d", "%lld",  "%5*d"};
+  const char *const formats[] = {"%5-3d|", "%*-*d|", "%hhd",  "%Iq", "%I",   "%I32d", "%5%",
+                                 "%.ld",   "%l5d",   "%%",    "%.",  "%n",   "%a",    "%y",
+                                 "%-05d|", "%#.5o",  "%+.0d", "%#x", "%.3d", "%lld",  "%5*d"};
   for (const char *f : formats) {
     SCOPED_TRACE(f);
     const auto narrow = test::Narrow(f, 5, 3, 0x1ff, 7);
@@ -32,9 +32,9 @@ TEST(WideGrammar, UnitsAboveTheAsciiRange) {
   // them is a class of its own, even when its low byte is.
   const wchar_t lit[] = {L'[', 0x7f, 0x100 + L'd', 0x1F600, static_cast<wchar_t>(-1), L']', 0};
   EXPECT_OUT(Wide(lit), 6, std::wstring(lit));
-  for (wchar_t unit : {wchar_t{0x7f}, wchar_t{0x100 + L'd'}, wchar_t{0x100 + L'%'},
-                       wchar_t{0x1000 + L'5'}, static_cast<wchar_t>(-1),
-                       static_cast<wchar_t>(0x80000000u + L'd')}) {
+  for (wchar_t unit :
+       {wchar_t{0x7f}, wchar_t{0x100 + L'd'}, wchar_t{0x100 + L'%'}, wchar_t{0x1000 + L'5'},
+        static_cast<wchar_t>(-1), static_cast<wchar_t>(0x80000000u + L'd')}) {
     const wchar_t format[] = {L'a', L'%', unit, L'd', 0};
     SCOPED_TRACE(static_cast<unsigned>(unit));
     EXPECT_OUT(Wide(format, 5), -1, L"");
@@ -83,10 +83,9 @@ struct KindCase {
 
 // Which directives of the wide engine take a wide argument.
 const KindCase kKinds[] = {
-    {"%c", true},   {"%lc", true},  {"%wc", true},  {"%hc", false}, {"%C", false},
-    {"%lC", true},  {"%wC", true},  {"%hC", false}, {"%s", false},  {"%hs", false},
-    {"%ws", false}, {"%ls", true},  {"%S", false},  {"%hS", false}, {"%wS", false},
-    {"%lS", true},  {"%hls", false}, {"%lhs", false},
+    {"%c", true},  {"%lc", true},  {"%wc", true},  {"%hc", false}, {"%C", false},   {"%lC", true},
+    {"%wC", true}, {"%hC", false}, {"%s", false},  {"%hs", false}, {"%ws", false},  {"%ls", true},
+    {"%S", false}, {"%hS", false}, {"%wS", false}, {"%lS", true},  {"%hls", false}, {"%lhs", false},
 };
 
 TEST(WideKinds, NarrowOrWideArgument) {
