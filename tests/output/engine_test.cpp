@@ -9,7 +9,8 @@ namespace {
 using test::Narrow;
 
 // The transition table as the grammar states it, rows are states, columns
-// classes; 8 is a format error.
+// classes; 8 is a format error.  The PS_BAD row is never looked up: reaching
+// PS_BAD ends the call.
 constexpr int kExpected[8][9] = {
     //         OTHER %  .  *  0  1-9 flag size conv
     /* LIT  */ {0, 1, 0, 0, 0, 0, 0, 0, 0},
