@@ -82,24 +82,26 @@ struct OutputCursor {
     return fits ? Step::kGo : Step::kTruncated;
   }
 
-  // Writes n units as they stand, or as many as fit.
+  // Writes n units as they stand, or as many as fit.  A caller may pass a
+  // piece of the destination itself as a string argument: memmove keeps that
+  // defined (the text is then whatever the overlap makes of it).
   Step Copy(const Char *text, int32_t n) {
     if (VEL_LIKELY(n <= room)) {
       if (n > 11) {
-        memcpy(next, text, static_cast<size_t>(n) * sizeof(Char));
+        memmove(next, text, static_cast<size_t>(n) * sizeof(Char));
       } else {
         CopyShort(next, text, n);
       }
       Advance(n);
       return Step::kGo;
     }
-    memcpy(next, text, static_cast<size_t>(room) * sizeof(Char));
+    memmove(next, text, static_cast<size_t>(room) * sizeof(Char));
     Advance(room);
     return Step::kTruncated;
   }
 
   // Up to 11 units: two overlapping moves where they fit a word, so that
-  // short fields cost no loop.
+  // short fields cost no loop; both words are read before either is written.
   static void CopyShort(Char *to, const Char *from, int32_t n) {
     if constexpr (sizeof(Char) == 1) {
       if (n >= 4) {

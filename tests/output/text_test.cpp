@@ -53,6 +53,20 @@ TEST(Strings, LengthPrecisionAndNull) {
   EXPECT_OUT(Narrow(512, "%-310s|", longer.c_str()), 311, longer + "          |");
 }
 
+TEST(Strings, ArgumentInsideTheDestination) {
+  // Undefined for the caller, but it must stay inside the buffer and not
+  // trip the sanitizers.
+  test::Guarded<char> buf(64);
+  char *d = buf.data();
+  memcpy(d, "abcdefghijklmnopqrstuvwxyz", 27);
+  EXPECT_EQ(test::NarrowEngine(d, 64, "%s", d), 26);
+  EXPECT_STREQ(d, "abcdefghijklmnopqrstuvwxyz");
+  memcpy(d, "abcdefghijklmnopqrstuvwxyz", 27);
+  EXPECT_EQ(test::NarrowEngine(d, 64, "%.20s", d + 2), 20);
+  EXPECT_STREQ(d, "cdefghijklmnopqrstuv");
+  EXPECT_TRUE(buf.OnlyChanged(0, 64));
+}
+
 TEST(Strings, PrecisionNeverReadsPastItsLimit) {
   test::PageEnd page(64);
   const char *abc = page.Place("abcdef", 6);  // no NUL: the next byte faults
