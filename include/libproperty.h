@@ -158,7 +158,57 @@ char *gets_s(char *buffer, size_t buffer_size);
  * Formatted output.
  * ---------------------------------------------------------------------- */
 
-/* (output family declarations) */
+/* All of them: dest_size counts the terminating NUL (wide: the zero
+ * wchar_t).  A format error ("%y", "%n", "%a", a directive cut off by the
+ * end, a width or precision above 214748369 in digits or 214748360 by '*')
+ * and a character that cannot be converted in the current locale are errors.
+ * Formatting stops at the first failure, so an error behind output that no
+ * longer fits counts as output that does not fit.  In the narrow functions
+ * "%lc", "%C", "%ls" and "%S" take wide arguments, written as the multibyte
+ * text of the current locale; "%e", "%f", "%g" (and capitals) are formatted
+ * by the C library.  A refused call (dest_size 0 or above the limit, dest
+ * null, format null) never formats and empties the buffer only when dest is
+ * usable.  "Empties" means the first character is set to NUL; what was
+ * written behind it stays. */
+
+/* Returns the number of characters written, NUL not counted; -1 when the
+ * arguments are refused, the format is bad, or the output needs dest_size
+ * characters or more: the buffer is then emptied. */
+int sprintf_s(char *dest, size_t dest_size, const char *format, ...);
+int vsprintf_s(char *dest, size_t dest_size, const char *format, va_list argList);
+
+/* As sprintf_s with a limit of its own: at most count characters (count up
+ * to SIZE_LIMIT - 1).  When count < dest_size and the output is longer than
+ * count, returns -1 and keeps the first count characters, terminated; every
+ * other failure returns -1 with the buffer emptied. */
+int snprintf_s(char *dest, size_t dest_size, size_t count, const char *format, ...);
+int vsnprintf_s(char *dest, size_t dest_size, size_t count, const char *format, va_list argList);
+
+/* As sprintf_s, but output that does not fit is cut to dest_size - 1
+ * characters, terminated, and that length is returned.  Refused arguments
+ * and format or conversion errors before the cut return -1 with the buffer
+ * emptied. */
+int snprintf_truncated_s(char *dest, size_t dest_size, const char *format, ...);
+int vsnprintf_truncated_s(char *dest, size_t dest_size, const char *format, va_list argList);
+
+/* Wide sprintf_s: sizes in wchar_t, dest_size up to WIDE_SIZE_LIMIT.  "%s"
+ * and "%S" take narrow strings, "%ls" wide ones; "%c" a wide character, "%hc"
+ * and "%C" narrow ones; narrow texts are converted to wide characters in the
+ * current locale, and a character cut off by a precision is a conversion
+ * error.  Returns the count of wide characters; -1 with the buffer emptied
+ * on every failure. */
+int swprintf_s(wchar_t *dest, size_t dest_size, const wchar_t *format, ...);
+int vswprintf_s(wchar_t *dest, size_t dest_size, const wchar_t *format, va_list argList);
+
+/* The engines behind them, without argument checks: dest and format must not
+ * be null and dest_size must be 1..SIZE_LIMIT (wide: 1..WIDE_SIZE_LIMIT).
+ * Each reads its own copy of argList.  Return the count written (NUL stored
+ * behind it); -1 for a format or conversion error (dest[0] set to NUL, the
+ * text written before it left behind); -2 when the output did not fit, or an
+ * error came after the room ran out (dest holds the first dest_size - 1
+ * characters, terminated). */
+int VelVsnprintfImpl(char *dest, size_t dest_size, const char *format, va_list argList);
+int VelVswprintfImpl(wchar_t *dest, size_t dest_size, const wchar_t *format, va_list argList);
 
 /* ------------------------------------------------------------------------
  * Formatted input.

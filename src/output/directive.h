@@ -1,0 +1,135 @@
+// The per-directive record, the output cursor and its write primitives.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "core/result.h"
+#include "output/format_tables.h"
+
+namespace vel {
+
+inline constexpr int32_t kWorkBufferSize = 512;
+
+inline constexpr char kUpperDigits[] = "0123456789ABCDEFX";
+inline constexpr char kLowerDigits[] = "0123456789abcdefx";
+
+// The engine's own copy of the caller's argument list, passed by reference so
+// that every step reads from the same position on every ABI.
+struct ArgList {
+  va_list ap;
+};
+
+template <typename Char>
+struct PrintDirective {
+  const char *digitTable;
+  const void *fieldText;
+  int32_t fieldTextCount;
+  int32_t fieldTextWide;
+  int32_t radix;
+  uint32_t flagBits;
+  int32_t width;
+  int32_t precision;
+  int32_t widthFromArg;
+  int32_t precisionFromArg;
+  int32_t padCount;
+  int32_t prefixCount;
+  Char prefixChars[2];
+  alignas(wchar_t) char workBuffer[kWorkBufferSize];
+
+  // Resets the fields a '%' resets; the others are set by each conversion.
+  void Start() {
+    fieldTextCount = 0;
+    fieldTextWide = 0;
+    flagBits = 0;
+    width = 0;
+    precision = -1;
+    widthFromArg = 0;
+    precisionFromArg = 0;
+    prefixCount = 0;
+  }
+};
+
+// Outcome of a step: go on, or end the engine one of two ways.
+enum class Step : uint8_t { kGo, kError, kTruncated };
+
+template <typename Char>
+struct OutputCursor {
+  Char *next;
+  int32_t room;
+  int32_t written;
+
+  Step Put(Char c) {
+    if (VEL_UNLIKELY(room == 0)) return Step::kTruncated;
+    *next++ = c;
+    --room;
+    ++written;
+    return Step::kGo;
+  }
+
+  // Writes n copies of c, or as many as fit.
+  Step Repeat(Char c, int32_t n) {
+    const bool fits = n <= room;
+    const int32_t k = fits ? n : room;
+    if (sizeof(Char) == 1 && k > 16) {
+      memset(next, c, static_cast<size_t>(k));
+    } else {
+      for (int32_t i = 0; i < k; ++i) next[i] = c;
+    }
+    Advance(k);
+    return fits ? Step::kGo : Step::kTruncated;
+  }
+
+  // Writes n units as they stand, or as many as fit.  A caller may pass a
+  // piece of the destination itself as a string argument: memmove keeps that
+  // defined (the text is then whatever the overlap makes of it).
+  Step Copy(const Char *text, int32_t n) {
+    if (VEL_LIKELY(n <= room)) {
+      if (n > 11) {
+        memmove(next, text, static_cast<size_t>(n) * sizeof(Char));
+      } else {
+        CopyShort(next, text, n);
+      }
+      Advance(n);
+      return Step::kGo;
+    }
+    memmove(next, text, static_cast<size_t>(room) * sizeof(Char));
+    Advance(room);
+    return Step::kTruncated;
+  }
+
+  // Up to 11 units: two overlapping moves where they fit a word, so that
+  // short fields cost no loop; both words are read before either is written.
+  static void CopyShort(Char *to, const Char *from, int32_t n) {
+    if constexpr (sizeof(Char) == 1) {
+      if (n >= 4) {
+        const size_t tail = static_cast<size_t>(n) - (n >= 8 ? 8 : 4);
+        uint64_t head8, tail8;
+        uint32_t head4, tail4;
+        if (n >= 8) {
+          memcpy(&head8, from, 8);
+          memcpy(&tail8, from + tail, 8);
+          memcpy(to, &head8, 8);
+          memcpy(to + tail, &tail8, 8);
+        } else {
+          memcpy(&head4, from, 4);
+          memcpy(&tail4, from + tail, 4);
+          memcpy(to, &head4, 4);
+          memcpy(to + tail, &tail4, 4);
+        }
+        return;
+      }
+    }
+    for (int32_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+
+  void Advance(int32_t n) {
+    next += n;
+    room -= n;
+    written += n;
+  }
+};
+
+}  // namespace vel

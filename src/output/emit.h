@@ -1,0 +1,39 @@
+// VelEmitField: the one place a field is written, always in the same order:
+// pad, prefix, zero-pad, text, pad.
+#pragma once
+
+#include "output/traits.h"
+
+namespace vel {
+
+enum class TextKind : uint8_t { kNumber, kArgument };
+
+template <typename Char, TextKind kKind>
+[[gnu::always_inline]] inline Step VelEmitField(OutputCursor<Char> &out, PrintDirective<Char> &d) {
+  using T = Traits<Char>;
+  // Padding counts units of the text as stored, not what they become.
+  d.padCount = d.width - (d.fieldTextCount + d.prefixCount);
+  const uint32_t f = d.flagBits;
+  const bool pad = d.padCount > 0;
+  Step s = Step::kGo;
+  if (pad && (f & (PF_MINUS | PF_ZERO)) == 0 && (s = out.Repeat(' ', d.padCount)) != Step::kGo) {
+    return s;
+  }
+  if (d.prefixCount != 0 && (s = out.Copy(d.prefixChars, d.prefixCount)) != Step::kGo) return s;
+  if (pad && (f & (PF_MINUS | PF_ZERO)) == PF_ZERO &&
+      (s = out.Repeat('0', d.padCount)) != Step::kGo) {
+    return s;
+  }
+  if constexpr (kKind == TextKind::kNumber) {
+    s = T::WriteNumber(out, static_cast<const char *>(d.fieldText), d.fieldTextCount);
+  } else if (d.fieldTextWide != 0) {
+    s = T::WriteWide(out, static_cast<const wchar_t *>(d.fieldText), d.fieldTextCount);
+  } else {
+    s = T::WriteNarrow(out, static_cast<const char *>(d.fieldText), d.fieldTextCount);
+  }
+  if (s != Step::kGo) return s;
+  if (pad && (f & PF_MINUS) != 0) return out.Repeat(' ', d.padCount);
+  return Step::kGo;
+}
+
+}  // namespace vel

@@ -1,0 +1,172 @@
+// Integer and pointer conversions: 'd', 'i', 'u', 'o', 'x', 'X', 'p'.
+#pragma once
+
+#include "output/emit.h"
+
+namespace vel {
+
+struct DigitPairs {
+  char text[200];
+};
+
+constexpr DigitPairs MakeDigitPairs() {
+  DigitPairs t{};
+  for (int i = 0; i < 100; ++i) {
+    t.text[2 * i] = static_cast<char>('0' + i / 10);
+    t.text[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}
+
+// "00".."99": two decimal digits per division.
+inline constexpr DigitPairs velDigitPairs = MakeDigitPairs();
+static_assert(velDigitPairs.text[0] == '0' && velDigitPairs.text[199] == '9' &&
+              velDigitPairs.text[84] == '4' && velDigitPairs.text[85] == '2');
+
+// Writes the decimal digits of v backwards, ending just before end; returns
+// the first digit.  Zero has no digits.  Values that fit 32 bits divide in
+// 32 bits, which is cheaper on every target.
+template <typename U>
+inline char *DecimalBackwardsIn(U v, char *end) {
+  char *p = end;
+  while (v >= 100) {
+    const unsigned pair = static_cast<unsigned>(v % 100) * 2;
+    v /= 100;
+    p -= 2;
+    memcpy(p, velDigitPairs.text + pair, 2);
+  }
+  if (v >= 10) {
+    p -= 2;
+    memcpy(p, velDigitPairs.text + v * 2, 2);
+  } else if (v != 0) {
+    *--p = static_cast<char>('0' + v);
+  }
+  return p;
+}
+
+inline char *DecimalBackwards(uint64_t v, char *end) {
+  if (v <= 0xffffffffu) return DecimalBackwardsIn(static_cast<uint32_t>(v), end);
+  // Split off the low nine digits so that the rest runs in 32 bits as well.
+  const uint64_t high = v / 1000000000;
+  char *p = DecimalBackwardsIn(static_cast<uint32_t>(v - high * 1000000000), end);
+  while (p > end - 9) *--p = '0';
+  return DecimalBackwards(high, p);
+}
+
+inline char *PowerOfTwoBackwards(uint64_t v, char *end, unsigned shift, const char *digits) {
+  const unsigned mask = (1u << shift) - 1;
+  char *p = end;
+  while (v != 0) {
+    *--p = digits[v & mask];
+    v >>= shift;
+  }
+  return p;
+}
+
+// The value of an integer directive by its size letters; the first rule that
+// matches decides.
+inline uint64_t TakeInteger(uint32_t &flags, ArgList &args) {
+  int64_t value;
+  if ((flags & (PF_INT64 | PF_LONG_LONG | PF_LONG)) != 0) {
+    value = va_arg(args.ap, long long);
+  } else if ((flags & PF_CHAR) != 0) {
+    const int raw = va_arg(args.ap, int);
+    value = (flags & PF_SIGNED) != 0 ? static_cast<int8_t>(raw) : static_cast<uint8_t>(raw);
+  } else if ((flags & PF_SHORT) != 0) {
+    const int raw = va_arg(args.ap, int);
+    value = (flags & PF_SIGNED) != 0 ? static_cast<int16_t>(raw) : static_cast<uint16_t>(raw);
+  } else if ((flags & (PF_PTRDIFF | PF_SIZE_T | PF_INTMAX)) != 0) {
+    value = va_arg(args.ap, long long);
+  } else if ((flags & PF_SIGNED) != 0) {
+    value = va_arg(args.ap, int);
+  } else {
+    value = va_arg(args.ap, unsigned int);
+  }
+  uint64_t magnitude = static_cast<uint64_t>(value);
+  if ((flags & PF_SIGNED) != 0 && value < 0) {
+    flags |= PF_NEGATIVE;
+    magnitude = 0 - magnitude;
+  }
+  if ((flags & kWideIntegerBits) == 0) magnitude &= 0xffffffffu;
+  return magnitude;
+}
+
+template <typename Char>
+[[gnu::always_inline]] inline Step ConvertInteger(OutputCursor<Char> &out, PrintDirective<Char> &d,
+                                                  ArgList &args, Char conv) {
+  uint32_t &f = d.flagBits;
+  d.digitTable = kLowerDigits;
+  d.radix = 16;
+  switch (conv) {
+    case 'd':
+    case 'i':
+      f |= PF_SIGNED;
+      d.radix = 10;
+      break;
+    case 'u':
+      d.radix = 10;
+      break;
+    case 'o':
+      d.radix = 8;
+      if ((f & PF_HASH) != 0) f |= PF_OCTAL_ZERO;
+      break;
+    case 'X':
+      d.digitTable = kUpperDigits;
+      [[fallthrough]];
+    case 'x':
+      if ((f & PF_HASH) != 0) {
+        d.prefixChars[0] = '0';
+        d.prefixChars[1] = d.digitTable[16];
+        d.prefixCount = 2;
+      }
+      break;
+    default:  // 'p'
+      f |= PF_INT64 | PF_POINTER | PF_HASH;
+      d.precision = 0;
+      d.prefixChars[0] = '0';
+      d.prefixChars[1] = d.digitTable[16];
+      d.prefixCount = 2;
+      break;
+  }
+
+  const uint64_t magnitude = TakeInteger(f, args);
+  char *const end = d.workBuffer + kWorkBufferSize;
+  char *text;
+  if (d.radix == 10) {
+    text = DecimalBackwards(magnitude, end);
+  } else {
+    text = PowerOfTwoBackwards(magnitude, end, d.radix == 16 ? 4 : 3, d.digitTable);
+  }
+  if (magnitude == 0) d.prefixCount = 0;
+
+  int32_t least = 1;
+  if (d.precision >= 0) {
+    if ((f & PF_POINTER) == 0) f &= ~PF_ZERO;
+    least = d.precision < kWorkBufferSize ? d.precision : kWorkBufferSize;
+  }
+  while (end - text < least) *--text = '0';
+  if ((f & PF_OCTAL_ZERO) != 0 && (text == end || *text != '0')) *--text = '0';
+
+  if ((f & PF_SIGNED) != 0) {
+    const char sign = (f & PF_NEGATIVE) != 0 ? '-'
+                      : (f & PF_PLUS) != 0   ? '+'
+                      : (f & PF_SPACE) != 0  ? ' '
+                                             : '\0';
+    if (sign != '\0') {
+      d.prefixChars[0] = sign;
+      d.prefixCount = 1;
+    }
+  }
+  d.fieldText = text;
+  d.fieldTextCount = static_cast<int32_t>(end - text);
+
+  // VelNumberCompatZero: a null pointer reads "(nil)".
+  if ((f & PF_POINTER) != 0 && magnitude == 0) {
+    d.fieldText = "(nil)";
+    d.fieldTextCount = 5;
+    f &= ~PF_ZERO;
+  }
+  return VelEmitField<Char, TextKind::kNumber>(out, d);
+}
+
+}  // namespace vel

@@ -1,0 +1,115 @@
+// What differs between the narrow and the wide engine: how a format unit is
+// classified, where a literal run ends, how texts of the other width are
+// written, and which character and string arguments are wide.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "output/directive.h"
+
+namespace vel {
+
+template <typename Char>
+struct Traits;
+
+template <>
+struct Traits<char> {
+  static CharClass Class(char c) {
+    return static_cast<CharClass>(velCharClass.of[static_cast<unsigned char>(c)]);
+  }
+
+  static const char *LiteralEnd(const char *p) { return strchrnul(p, '%'); }
+
+  // 'C' and 'S' without a size take a wide argument.
+  static constexpr uint32_t kCapitalDefault = PF_WIDE;
+  static bool CharIsWide(uint32_t flags) { return (flags & (PF_WIDE | PF_LONG)) != 0; }
+  static bool StringIsWide(uint32_t &flags) { return (flags & (PF_WIDE | PF_LONG)) != 0; }
+
+  // Texts the engine built itself (digits, "(nil)") are ASCII.
+  [[gnu::always_inline]] static Step WriteNumber(OutputCursor<char> &out, const char *text,
+                                                 int32_t n) {
+    return out.Copy(text, n);
+  }
+
+  [[gnu::always_inline]] static Step WriteNarrow(OutputCursor<char> &out, const char *text,
+                                                 int32_t n) {
+    return out.Copy(text, n);
+  }
+
+  // Each wide character becomes its multibyte form in the current locale.
+  // The shift state is the call's own, not wctomb's hidden one shared by
+  // every thread.
+  [[gnu::always_inline]] static Step WriteWide(OutputCursor<char> &out, const wchar_t *text,
+                                               int32_t n) {
+    mbstate_t state{};
+    for (int32_t i = 0; i < n; ++i) {
+      char bytes[17] = {};
+      const size_t r = wcrtomb(bytes, text[i], &state);
+      if (r == static_cast<size_t>(-1) || r == 0) return Step::kError;
+      for (size_t k = 0; k < r; ++k) {
+        if (out.Put(bytes[k]) != Step::kGo) return Step::kTruncated;
+      }
+    }
+    return Step::kGo;
+  }
+};
+
+template <>
+struct Traits<wchar_t> {
+  // Units above 0x7e, negative ones included, are never part of a directive.
+  static CharClass Class(wchar_t c) {
+    const auto u = static_cast<uint32_t>(c);
+    return u <= 0x7e ? static_cast<CharClass>(velCharClass.of[u]) : CC_OTHER;
+  }
+
+  static const wchar_t *LiteralEnd(const wchar_t *p) { return wcschrnul(p, L'%'); }
+
+  // 'C' and 'S' without a size take a narrow argument; plain 'c' a wide one.
+  static constexpr uint32_t kCapitalDefault = PF_SHORT;
+  static bool CharIsWide(uint32_t flags) { return (flags & PF_SHORT) == 0; }
+  static bool StringIsWide(uint32_t &flags) {
+    if ((flags & PF_LONG) == 0) flags |= PF_SHORT;
+    return (flags & PF_SHORT) == 0;
+  }
+
+  // Digits, signs and "(nil)" are ASCII, which every locale maps to the same
+  // wide values; widening them directly spares a C library call per digit.
+  [[gnu::always_inline]] static Step WriteNumber(OutputCursor<wchar_t> &out, const char *text,
+                                                 int32_t n) {
+    const bool fits = n <= out.room;
+    const int32_t k = fits ? n : out.room;
+    for (int32_t i = 0; i < k; ++i) out.next[i] = static_cast<unsigned char>(text[i]);
+    out.Advance(k);
+    return fits ? Step::kGo : Step::kTruncated;
+  }
+
+  // Narrow text is converted one character at a time and is never read past
+  // its end: a character cut off by that end is a conversion error, not a
+  // read beyond it.  The shift state is the call's own: mbtowc's hidden one
+  // would keep the bytes of a cut character and spoil the next call.
+  [[gnu::always_inline]] static Step WriteNarrow(OutputCursor<wchar_t> &out, const char *text,
+                                                 int32_t n) {
+    const size_t longest = MB_CUR_MAX;
+    size_t left = static_cast<size_t>(n);
+    mbstate_t state{};
+    while (left > 0) {
+      wchar_t wc = 0;
+      const size_t r = mbrtowc(&wc, text, left < longest ? left : longest, &state);
+      // 0 is a NUL byte; -1 an invalid and -2 an incomplete sequence.
+      if (r == 0 || r > left) return Step::kError;
+      if (out.Put(wc) != Step::kGo) return Step::kTruncated;
+      text += r;
+      left -= r;
+    }
+    return Step::kGo;
+  }
+
+  [[gnu::always_inline]] static Step WriteWide(OutputCursor<wchar_t> &out, const wchar_t *text,
+                                               int32_t n) {
+    return out.Copy(text, n);
+  }
+};
+
+}  // namespace vel
