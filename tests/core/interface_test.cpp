@@ -52,7 +52,10 @@ TEST_F(LibraryFile, ExportsOnlyListedFunctionsAndNoData) {
                            "fwscanf_s", "vfwscanf_s", "scanf_s", "vscanf_s", "wscanf_s",
                            "vwscanf_s", "strcpy_s", "strncpy_s", "wcscpy_s", "wcsncpy_s",
                            "strcpy_error", "strncpy_error", "strcat_s", "strncat_s", "wcscat_s",
-                           "wcsncat_s", "strtok_s", "wcstok_s", "gets_s"}) {
+                           "wcsncat_s", "strtok_s", "wcstok_s", "gets_s", "VelVsnprintfImpl",
+                           "VelVswprintfImpl", "sprintf_s", "vsprintf_s", "snprintf_s",
+                           "vsnprintf_s", "snprintf_truncated_s", "vsnprintf_truncated_s",
+                           "swprintf_s", "vswprintf_s"}) {
     EXPECT_TRUE(defined.count(name)) << name << " is missing";
   }
 }
