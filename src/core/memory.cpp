@@ -2,17 +2,23 @@
 
 namespace vel {
 
-errno_t ClassifyCopy(void *dest, size_t dest_size, const void *src, size_t count) {
+// The checks a copy and a move share, in their fixed order: ESUCCESS when the
+// call may go on, else the final code with the destination cleared as it says.
+static errno_t CheckCopyArguments(void *dest, size_t dest_size, const void *src, size_t count) {
   if (!SizeInRange(dest_size, SIZE_LIMIT)) return ERANGE;
   if (dest == nullptr) return EINVAL;
+  errno_t code = ESUCCESS;
   if (src == nullptr) {
-    memset(dest, 0, dest_size);
-    return EINVAL_CLEARED;
+    code = EINVAL_CLEARED;
+  } else if (count > dest_size) {
+    code = ERANGE_CLEARED;
   }
-  if (count > dest_size) {
-    memset(dest, 0, dest_size);
-    return ERANGE_CLEARED;
-  }
+  if (code != ESUCCESS) memset(dest, 0, dest_size);
+  return code;
+}
+
+errno_t ClassifyCopy(void *dest, size_t dest_size, const void *src, size_t count) {
+  if (const errno_t code = CheckCopyArguments(dest, dest_size, src, count)) return code;
   if (RangesOverlap(dest, src, count)) {
     memset(dest, 0, dest_size);
     return EOVERLAP_CLEARED;
@@ -29,16 +35,7 @@ errno_t ClassifyFill(void *dest, size_t dest_size, int fill, size_t count) {
 }
 
 static errno_t Move(void *dest, size_t dest_size, const void *src, size_t count) {
-  if (!SizeInRange(dest_size, SIZE_LIMIT)) return ERANGE;
-  if (dest == nullptr) return EINVAL;
-  if (src == nullptr) {
-    memset(dest, 0, dest_size);
-    return EINVAL_CLEARED;
-  }
-  if (count > dest_size) {
-    memset(dest, 0, dest_size);
-    return ERANGE_CLEARED;
-  }
+  if (const errno_t code = CheckCopyArguments(dest, dest_size, src, count)) return code;
   if (dest != src && count != 0) memmove(dest, src, count);
   return ESUCCESS;
 }
