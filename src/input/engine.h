@@ -15,13 +15,13 @@
 namespace vel {
 
 // VelInputNumberDigital: digits under the width, then the finishing routine.
-template <typename Char>
-[[gnu::always_inline]] inline void VelInputNumberDigital(ScanSource *source, ScanDirective *d) {
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline void VelInputNumberDigital(Reader &in, ScanDirective *d) {
   for (;;) {
     if (d->widthGiven && d->widthLeft < 1) break;
-    ReadChar<Char>(source, d);
+    ReadChar(in, d);
     if (!VelDecodeNumber(d)) {
-      PushBackChar<Char>(source, d, d->lastChar);
+      PushBackChar(in, d, d->lastChar);
       break;
     }
     if (d->widthGiven) --d->widthLeft;
@@ -32,46 +32,48 @@ template <typename Char>
 
 // Sign, prefix and digits of an integer field.  False for a matching
 // failure (no digit).
-template <typename Char>
-[[gnu::always_inline]] inline bool ReadIntegerField(ScanSource *source, ScanDirective *d) {
-  PushBackChar<Char>(source, d, d->lastChar);
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline bool ReadIntegerField(Reader &in, ScanDirective *d) {
+  PushBackChar(in, d, d->lastChar);
   const int first = d->lastChar;
   if (first == '+' || first == '-') {
     if (first == '-') d->signNegative = 1;
     if (d->widthGiven) --d->widthLeft;
-    ReadChar<Char>(source, d);
-    PushBackChar<Char>(source, d, ReadChar<Char>(source, d));
+    ReadChar(in, d);
+    PushBackChar(in, d, ReadChar(in, d));
   }
 
   if (d->conversionAsWritten == 'i') d->conversion = 'd';
   if (d->lastChar == '0' && (d->conversionAsWritten == 'x' || d->conversionAsWritten == 'i')) {
     if (!(d->widthGiven && d->widthLeft < 1)) {
       if (d->widthGiven) --d->widthLeft;
-      ReadChar<Char>(source, d);
+      ReadChar(in, d);
       if (d->widthGiven && d->widthLeft < 1) return true;  // the field is just "0"
-      const int c = ReadChar<Char>(source, d);
+      const int c = ReadChar(in, d);
       if (c == 'x' || c == 'X') {
         d->conversion = 'x';
         if (d->widthGiven) --d->widthLeft;
       } else {
         if (d->conversionAsWritten == 'i') d->conversion = 'o';
-        PushBackChar<Char>(source, d, c);
+        PushBackChar(in, d, c);
         d->digitsSeen = 1;
       }
     }
   }
-  VelInputNumberDigital<Char>(source, d);
+  VelInputNumberDigital<Char>(in, d);
   return d->digitsSeen != 0;
 }
 
 // Sign, prefix, digits, finishing and store of the integer conversions.
-template <typename Char>
-[[gnu::always_inline]] inline Outcome ScanInteger(ScanState<Char> &s) {
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline Outcome ScanInteger(ScanState<Char, Reader> &s) {
   // The field is read on a copy that lives in registers: the stores through
   // the destination pointers could otherwise alias the record.
   ScanDirective d = s.d;
-  const bool matched = ReadIntegerField<Char>(s.source, &d);
+  Reader in = s.in;
+  const bool matched = ReadIntegerField<Char>(in, &d);
   s.d = d;
+  s.in = in;
   if (!matched) return Outcome::kMatchFailure;
   if (d.noAssign) return Outcome::kSkipped;
   void *dest = va_arg(*s.args, void *);
@@ -91,8 +93,8 @@ template <typename Char>
 }
 
 // %n: the characters consumed so far; never counted as an assignment.
-template <typename Char>
-[[gnu::always_inline]] inline Outcome ScanCount(ScanState<Char> &s) {
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline Outcome ScanCount(ScanState<Char, Reader> &s) {
   ScanDirective &d = s.d;
   if (d.noAssign) return Outcome::kSkipped;
   d.destination = va_arg(*s.args, void *);
@@ -112,8 +114,8 @@ template <typename Char>
 
 enum class ScanEnd { kFormatEnd, kMatchFailure, kFormatError, kNullDestination };
 
-template <typename Char>
-[[gnu::always_inline]] inline ScanEnd RunScan(ScanState<Char> &s, FloatText<Char> *ft, bool *floatTouched) {
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline ScanEnd RunScan(ScanState<Char, Reader> &s, FloatText<Char> *ft, bool *floatTouched) {
   using Traits = ScanTraits<Char>;
   ScanDirective &d = s.d;
   for (;;) {
@@ -217,15 +219,15 @@ template <typename Char>
   }
 }
 
-template <typename Char>
-int VelInput(ScanSource *source, const Char *format, va_list args) {
+template <typename Char, typename Reader>
+int RunWith(Reader in, const Char *format, va_list args) {
   // Everything of the scan lives in locals that the compiler can keep in
   // registers: the conversions are inlined into this one function.
   va_list ap;
   va_copy(ap, args);
   uint8_t narrowSet[kNarrowSetBytes];
-  ScanState<Char> s;
-  s.source = source;
+  ScanState<Char, Reader> s;
+  s.in = in;
   s.d = ScanDirective{};
   s.args = &ap;
   s.narrowSet = narrowSet;
@@ -243,11 +245,21 @@ int VelInput(ScanSource *source, const Char *format, va_list args) {
   va_end(ap);
   if (sizeof(Char) > 1) free(s.wideSet);
   VelReleaseFloatText(&ft, floatTouched);
-  VelReleaseSource<Char>(source);
+  s.in.Release();
 
   if (s.d.lastChar == -1) return s.assignedCount == 0 && s.completedCount == 0 ? -1 : s.assignedCount;
   if (end == ScanEnd::kFormatError || end == ScanEnd::kNullDestination) return -2;
   return s.assignedCount;
+}
+
+// A string source is read on a register copy of its position; every other
+// source through the primitives.
+template <typename Char>
+int VelInput(ScanSource *source, const Char *format, va_list args) {
+  if (source->modeBits & SOURCE_STRING) {
+    return RunWith<Char>(StringReader<Char>{source, source->readPos, source->unreadBytes}, format, args);
+  }
+  return RunWith<Char>(SourceReader<Char>{source}, format, args);
 }
 
 }  // namespace vel

@@ -74,25 +74,25 @@ void VelReleaseFloatText(FloatText<Char> *ft, bool touched) {
   }
 }
 
-template <typename Char>
-[[gnu::always_inline]] inline int VelInputFloatSign(ScanSource *source, ScanDirective *d, FloatText<Char> *ft) {
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline int VelInputFloatSign(Reader &in, ScanDirective *d, FloatText<Char> *ft) {
   if (d->widthGiven && d->widthLeft < 1) return 0;
-  const int c = d->lastChar = VelGetChar<Char>(source, &d->readCount);
+  const int c = d->lastChar = in.Get(&d->readCount);
   if (c == '+' || c == '-') {
     if (d->widthGiven) --d->widthLeft;
     if (c == '-' && AppendFloatChar(ft, '-') != 0) return -1;
     return 0;
   }
-  VelPushBackChar<Char>(source, c, &d->readCount);
+  in.PushBack(c, &d->readCount);
   return 0;
 }
 
-template <typename Char>
-[[gnu::always_inline]] inline int VelInputFloatDigit(ScanSource *source, ScanDirective *d, FloatText<Char> *ft) {
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline int VelInputFloatDigit(Reader &in, ScanDirective *d, FloatText<Char> *ft) {
   while (!d->widthGiven || d->widthLeft >= 1) {
-    const int c = d->lastChar = VelGetChar<Char>(source, &d->readCount);
+    const int c = d->lastChar = in.Get(&d->readCount);
     if (c < '0' || c > '9') {
-      VelPushBackChar<Char>(source, c, &d->readCount);
+      in.PushBack(c, &d->readCount);
       return 0;
     }
     if (d->widthGiven) --d->widthLeft;
@@ -127,19 +127,19 @@ bool ConvertFloatText(const FloatText<Char> *ft, double *value) {
   }
 }
 
-template <typename Char>
-[[gnu::always_inline]] inline Outcome ScanFloat(ScanState<Char> &s, FloatText<Char> *ft) {
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline Outcome ScanFloat(ScanState<Char, Reader> &s, FloatText<Char> *ft) {
   ScanDirective &d = s.d;
   s.PushBack(d.lastChar);
   ft->used = 0;
-  if (VelInputFloatSign(s.source, &d, ft) != 0 || VelInputFloatDigit(s.source, &d, ft) != 0) {
+  if (VelInputFloatSign<Char>(s.in, &d, ft) != 0 || VelInputFloatDigit<Char>(s.in, &d, ft) != 0) {
     return Outcome::kMatchFailure;
   }
   if (s.WidthLeft()) {
     const int c = s.Get();
     if (c == '.') {
       s.TakeWidth();
-      if (AppendFloatChar(ft, '.') != 0 || VelInputFloatDigit(s.source, &d, ft) != 0) {
+      if (AppendFloatChar(ft, '.') != 0 || VelInputFloatDigit<Char>(s.in, &d, ft) != 0) {
         return Outcome::kMatchFailure;
       }
     } else {
@@ -150,8 +150,8 @@ template <typename Char>
     const int c = s.Get();
     if (c == 'e' || c == 'E') {
       s.TakeWidth();
-      if (AppendFloatChar(ft, 'e') != 0 || VelInputFloatSign(s.source, &d, ft) != 0 ||
-          VelInputFloatDigit(s.source, &d, ft) != 0) {
+      if (AppendFloatChar(ft, 'e') != 0 || VelInputFloatSign<Char>(s.in, &d, ft) != 0 ||
+          VelInputFloatDigit<Char>(s.in, &d, ft) != 0) {
         return Outcome::kMatchFailure;
       }
     } else {
