@@ -14,18 +14,46 @@
 
 namespace vel {
 
-// VelInputNumberDigital: digits under the width, then the finishing routine.
-template <typename Char, typename Reader>
-[[gnu::always_inline]] inline void VelInputNumberDigital(Reader &in, ScanDirective *d) {
+// The digit loop of one base and target width, with or without a width.
+template <NumberBase kBase, int kIndex, bool kWidth, typename Reader>
+[[gnu::always_inline]] inline void DigitLoop(Reader &in, ScanDirective *d) {
+  bool any = false;
   for (;;) {
-    if (d->widthGiven && d->widthLeft < 1) break;
+    if (kWidth && d->widthLeft < 1) break;
     ReadChar(in, d);
-    if (!VelDecodeNumber(d)) {
+    if (!VelDecodeNumber<kBase, kIndex>(d)) {
       PushBackChar(in, d, d->lastChar);
       break;
     }
-    if (d->widthGiven) --d->widthLeft;
-    d->digitsSeen = 1;
+    if (kWidth) --d->widthLeft;
+    any = true;
+  }
+  if (any) d->digitsSeen = 1;
+}
+
+template <NumberBase kBase, typename Reader>
+[[gnu::always_inline]] inline void DigitsOfBase(Reader &in, ScanDirective *d) {
+  if (d->target64) {
+    d->widthGiven ? DigitLoop<kBase, 1, true>(in, d) : DigitLoop<kBase, 1, false>(in, d);
+  } else {
+    d->widthGiven ? DigitLoop<kBase, 0, true>(in, d) : DigitLoop<kBase, 0, false>(in, d);
+  }
+}
+
+// VelInputNumberDigital: digits under the width, then the finishing routine.
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline void VelInputNumberDigital(Reader &in, ScanDirective *d) {
+  switch (d->conversion) {
+    case 'x':
+    case 'p':
+      DigitsOfBase<NumberBase::kHex>(in, d);
+      break;
+    case 'o':
+      DigitsOfBase<NumberBase::kOctal>(in, d);
+      break;
+    default:
+      DigitsOfBase<NumberBase::kDecimal>(in, d);
+      break;
   }
   CallByTarget(velFinishNumber, d);
 }
@@ -247,9 +275,13 @@ int RunWith(Reader in, const Char *format, va_list args) {
   VelReleaseFloatText(&ft, floatTouched);
   s.in.Release();
 
-  if (s.d.lastChar == -1) return s.assignedCount == 0 && s.completedCount == 0 ? -1 : s.assignedCount;
+  const int assigned = s.assignedCount;
+  if (s.d.lastChar == -1) {
+    if (assigned != 0) return assigned;
+    return s.completedCount == 0 ? -1 : 0;
+  }
   if (end == ScanEnd::kFormatError || end == ScanEnd::kNullDestination) return -2;
-  return s.assignedCount;
+  return assigned;
 }
 
 // A string source is read on a register copy of its position; every other
