@@ -147,7 +147,10 @@ template <typename Reader>
   const int maxLen = static_cast<int>(MB_CUR_MAX);
   for (int k = 1;; ++k) {
     if (k > 5 || k >= maxLen) return L'?';
-    buf[k] = static_cast<char>(ReadChar(in, d));  // end of input enters as 0xFF
+    const int next = ReadChar(in, d);
+    // End of input enters as 0xFF; it is no character, so it is not counted.
+    if (next == -1) PushBackChar(in, d, next);
+    buf[k] = static_cast<char>(next);
     buf[k + 1] = 0;
     if (mbtowc(&wc, buf, sizeof buf) >= 1) return wc;
   }
