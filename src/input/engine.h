@@ -143,7 +143,7 @@ template <typename Char, typename Reader>
 enum class ScanEnd { kFormatEnd, kMatchFailure, kFormatError, kNullDestination };
 
 template <typename Char, typename Reader>
-[[gnu::always_inline]] inline ScanEnd RunScan(ScanState<Char, Reader> &s, FloatText<Char> *ft, bool *floatTouched) {
+[[gnu::always_inline]] inline ScanEnd RunScan(ScanState<Char, Reader> &s, FloatText<Char> *ft, size_t *inlineWritten) {
   using Traits = ScanTraits<Char>;
   ScanDirective &d = s.d;
   for (;;) {
@@ -208,8 +208,11 @@ template <typename Char, typename Reader>
         case 'e':
         case 'f':
         case 'g':
-          *floatTouched = true;
           outcome = ScanFloat(s, ft);
+          if (ft->heapText == nullptr) {
+            const size_t textChars = ft->used < kInlineFloatChars ? ft->used + 1 : kInlineFloatChars;
+            if (textChars > *inlineWritten) *inlineWritten = textChars;
+          }
           break;
         case 'c':
           if (!d.widthGiven) {
@@ -266,13 +269,13 @@ int RunWith(Reader in, const Char *format, va_list args) {
   s.wideSet = nullptr;
   FloatText<Char> ft;
   InitFloatText(&ft);
-  bool floatTouched = false;
+  size_t inlineWritten = 0;
 
-  const ScanEnd end = RunScan(s, &ft, &floatTouched);
+  const ScanEnd end = RunScan(s, &ft, &inlineWritten);
 
   va_end(ap);
   if (sizeof(Char) > 1) free(s.wideSet);
-  VelReleaseFloatText(&ft, floatTouched);
+  VelReleaseFloatText(&ft, inlineWritten);
   s.in.Release();
 
   const int assigned = s.assignedCount;

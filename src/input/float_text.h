@@ -30,11 +30,9 @@ void InitFloatText(FloatText<Char> *ft) {
   ft->heapText = nullptr;
 }
 
-// Makes room for one more character behind `used`; storage given up is
-// zero-filled first.  -1 when the text cannot grow.
+// Doubles the storage (plus one); the storage given up is zero-filled first.
 template <typename Char>
-int VelExtendFloatLen(FloatText<Char> *ft) {
-  if (ft->used < ft->capacity) return 0;
+[[gnu::noinline]] int GrowFloatText(FloatText<Char> *ft) {
   const size_t capacity = 2 * ft->capacity + 1;
   const size_t bytes = capacity * sizeof(Char);
   if (bytes > kFloatTextByteLimit) return -1;
@@ -53,6 +51,13 @@ int VelExtendFloatLen(FloatText<Char> *ft) {
   return 0;
 }
 
+// Makes room for one more character behind `used`.  -1 when the text cannot
+// grow.
+template <typename Char>
+[[gnu::always_inline]] inline int VelExtendFloatLen(FloatText<Char> *ft) {
+  return ft->used < ft->capacity ? 0 : GrowFloatText(ft);
+}
+
 template <typename Char>
 [[gnu::always_inline]] inline int AppendFloatChar(FloatText<Char> *ft, int c) {
   ft->text[ft->used++] = static_cast<Char>(c);
@@ -60,11 +65,11 @@ template <typename Char>
 }
 
 // Zero-fills everything that may hold digits and frees the heap block.
-// `used` tells whether any conversion ran: untouched inline storage holds
-// nothing of a number.
+// inlineWritten: the characters of inlineText this scan wrote (the rest
+// never held any of its text, and growth already zero-filled what it left).
 template <typename Char>
-void VelReleaseFloatText(FloatText<Char> *ft, bool touched) {
-  if (touched) memset_s(ft->inlineText, sizeof ft->inlineText, 0, sizeof ft->inlineText);
+[[gnu::always_inline]] inline void VelReleaseFloatText(FloatText<Char> *ft, size_t inlineWritten) {
+  if (inlineWritten != 0) memset_s(ft->inlineText, inlineWritten * sizeof(Char), 0, inlineWritten * sizeof(Char));
   if (ft->heapText != nullptr) {
     const size_t bytes = ft->capacity * sizeof(Char);
     memset_s(ft->heapText, bytes, 0, bytes);
