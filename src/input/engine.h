@@ -95,13 +95,8 @@ template <typename Char, typename Reader>
 // Sign, prefix, digits, finishing and store of the integer conversions.
 template <typename Char, typename Reader>
 [[gnu::always_inline]] inline Outcome ScanInteger(ScanState<Char, Reader> &s) {
-  // The field is read on a copy that lives in registers: the stores through
-  // the destination pointers could otherwise alias the record.
-  ScanDirective d = s.d;
-  Reader in = s.in;
-  const bool matched = ReadIntegerField<Char>(in, &d);
-  s.d = d;
-  s.in = in;
+  ScanDirective &d = s.d;
+  const bool matched = ReadIntegerField<Char>(s.in, &d);
   if (!matched) return Outcome::kMatchFailure;
   if (d.noAssign) return Outcome::kSkipped;
   void *dest = va_arg(*s.args, void *);

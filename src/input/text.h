@@ -294,11 +294,7 @@ template <typename Char, typename Reader>
     s.conversionAt = close;
   }
 
-  ScanDirective local = d;
-  Reader in = s.in;
-  const Outcome outcome = ReadTextField<Char>(in, local, start, &set, negated);
-  s.d = local;
-  s.in = in;
+  const Outcome outcome = ReadTextField<Char>(s.in, d, start, &set, negated);
   if (outcome == Outcome::kStored) ++s.assignedCount;
   return outcome;
 }
