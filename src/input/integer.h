@@ -2,6 +2,7 @@
 // through two-entry tables indexed by target64 (0: accum, 1: accum64).
 #pragma once
 
+#include "core/result.h"
 #include "input/directive.h"
 
 #include <cctype>
@@ -35,10 +36,14 @@ inline uint64_t HexDigitValue(int c) {
   *a = *a * 8 + static_cast<unsigned>(d->lastChar - '0');
 }
 
-// Exact: 18446744073709551615 fits, one more does not.
+// Exact: 18446744073709551615 fits, one more does not.  Below
+// 0x1999999999999999 no digit can overflow; at it (A * 10 is then
+// 0xFFFFFFFFFFFFFFFA) only 6 to 9 do; above it every digit does.
 [[gnu::always_inline]] inline void DecimalStep(ScanDirective *d, uint64_t *a) {
   const unsigned digit = static_cast<unsigned>(d->lastChar - '0');
-  if (*a > 0x1999999999999999u || (*a * 10 == 0xFFFFFFFFFFFFFFFAu && digit >= 6)) d->overflowed = 1;
+  constexpr uint64_t kLast = 0x1999999999999999u;
+  static_assert(kLast * 10 == 0xFFFFFFFFFFFFFFFAu);
+  if (VEL_UNLIKELY(*a >= kLast) && (*a > kLast || digit >= 6)) d->overflowed = 1;
   *a = *a * 10 + digit;
 }
 
