@@ -287,7 +287,8 @@ int RunWith(Reader in, const Char *format, va_list args) {
 template <typename Char>
 int VelInput(ScanSource *source, const Char *format, va_list args) {
   if (source->modeBits & SOURCE_STRING) {
-    return RunWith<Char>(StringReader<Char>{source, source->readPos, source->unreadBytes}, format, args);
+    const StringReader<Char> reader{source, source->readPos, source->unreadBytes, source->bufferStart};
+    return RunWith<Char>(reader, format, args);
   }
   return RunWith<Char>(SourceReader<Char>{source}, format, args);
 }

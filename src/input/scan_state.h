@@ -65,6 +65,7 @@ struct StringReader {
   ScanSource *source;
   const char *pos;
   size_t left;
+  const char *floor;  // the record's bufferStart
 
   [[gnu::always_inline]] int Get(int *readCount) {
     *readCount = static_cast<int>(static_cast<unsigned>(*readCount) + 1u);
@@ -85,8 +86,10 @@ struct StringReader {
   [[gnu::always_inline]] void PushBack(int c, int *readCount) {
     *readCount = static_cast<int>(static_cast<unsigned>(*readCount) - 1u);
     if (c == -1) return;
-    pos -= sizeof(Char);
-    left += sizeof(Char);
+    if (pos > floor) {  // as VelPushBackChar: never below bufferStart
+      pos -= sizeof(Char);
+      left += sizeof(Char);
+    }
   }
   void Release() {
     source->readPos = pos;
