@@ -67,7 +67,7 @@ inline void MarkSetSpan(ScanSet *set, uint32_t a, uint32_t b) {
     return;
   }
   set->bits[ka] = static_cast<uint8_t>(set->bits[ka] | low);
-  memset(set->bits + ka + 1, 0xFF, kb - ka - 1);
+  for (size_t k = ka + 1; k < kb; ++k) set->bits[k] = 0xFF;
   set->bits[kb] = static_cast<uint8_t>(set->bits[kb] | high);
 }
 
@@ -198,9 +198,8 @@ template <typename Char, typename Reader>
 }
 
 template <typename Char>
-[[gnu::always_inline]] inline bool AcceptTextChar(const ScanDirective &d, int c, const ScanSet *set,
-                                                  bool negated) {
-  switch (d.conversion) {
+[[gnu::always_inline]] inline bool AcceptTextChar(int conversion, int c, const ScanSet *set, bool negated) {
+  switch (conversion) {
     case 'c':
       return true;
     case 's':
@@ -214,25 +213,29 @@ template <typename Char>
 }
 
 // The set bitmap of this directive: on the stack for narrow scans, one heap
-// block per wide scan.  Null when that block cannot be had.
+// block per wide scan.  False when that block cannot be had.
 template <typename Char, typename Reader>
 [[gnu::always_inline]] inline bool ScanSetBitmap(ScanState<Char, Reader> &s, ScanSet *set) {
   if constexpr (sizeof(Char) == 1) {
+    // 32 bytes: cleared whole, so every byte lies inside the written range.
+    memset(s.narrowSet, 0, kNarrowSetBytes);
     set->bits = s.narrowSet;
+    set->lo = 0;
+    set->hi = kNarrowSetBytes;
   } else {
     if (s.wideSet == nullptr) {
       s.wideSet = static_cast<uint8_t *>(ScanAlloc(kWideSetBytes));
       if (s.wideSet == nullptr) return false;
     }
     set->bits = s.wideSet;
+    ClearScanSet(set);
   }
-  ClearScanSet(set);
   return true;
 }
 
 // The reading loop and the end of a text field, on a register copy of the
 // directive: the character stores could otherwise alias it.
-template <typename Char, typename Reader>
+template <typename Char, int kConversion, typename Reader>
 [[gnu::always_inline]] inline Outcome ReadTextField(Reader &in, ScanDirective &d, void *start,
                                                     const ScanSet *set, bool negated) {
   bool acceptedNothing = true;
@@ -246,7 +249,7 @@ template <typename Char, typename Reader>
       PushBackChar(in, &d, c);
       break;
     }
-    if (!AcceptTextChar<Char>(d, c, set, negated)) {
+    if (!AcceptTextChar<Char>(kConversion, c, set, negated)) {
       PushBackChar(in, &d, c);
       break;
     }
@@ -262,7 +265,7 @@ template <typename Char, typename Reader>
 
   if (d.noAssign) return acceptedNothing ? Outcome::kMatchFailure : Outcome::kSkipped;
   if (d.destination == start) return Outcome::kMatchFailure;
-  if (d.conversion != 'c') ClearFirst(d.destination, d.charKind);  // the terminator
+  if (kConversion != 'c') ClearFirst(d.destination, d.charKind);  // the terminator
   return Outcome::kStored;
 }
 
@@ -294,7 +297,19 @@ template <typename Char, typename Reader>
     s.conversionAt = close;
   }
 
-  const Outcome outcome = ReadTextField<Char>(s.in, d, start, &set, negated);
+  // One loop per conversion: the acceptance test is decided outside it.
+  Outcome outcome;
+  switch (d.conversion) {
+    case 'c':
+      outcome = ReadTextField<Char, 'c'>(s.in, d, start, &set, negated);
+      break;
+    case 's':
+      outcome = ReadTextField<Char, 's'>(s.in, d, start, &set, negated);
+      break;
+    default:
+      outcome = ReadTextField<Char, '{'>(s.in, d, start, &set, negated);
+      break;
+  }
   if (outcome == Outcome::kStored) ++s.assignedCount;
   return outcome;
 }
