@@ -246,14 +246,14 @@ template <typename Char, typename Reader>
 }
 
 template <typename Char, typename Reader>
-int RunWith(Reader in, const Char *format, va_list args) {
+int RunWith(ScanSource *source, const Char *format, va_list args) {
   // Everything of the scan lives in locals that the compiler can keep in
   // registers: the conversions are inlined into this one function.
   va_list ap;
   va_copy(ap, args);
   uint8_t narrowSet[kNarrowSetBytes];
   ScanState<Char, Reader> s;
-  s.in = in;
+  s.in = Reader::Open(source);
   s.d = ScanDirective{};
   s.args = &ap;
   s.narrowSet = narrowSet;
@@ -287,10 +287,9 @@ int RunWith(Reader in, const Char *format, va_list args) {
 template <typename Char>
 int VelInput(ScanSource *source, const Char *format, va_list args) {
   if (source->modeBits & SOURCE_STRING) {
-    const StringReader<Char> reader{source, source->readPos, source->unreadBytes, source->bufferStart};
-    return RunWith<Char>(reader, format, args);
+    return RunWith<Char, StringReader<Char>>(source, format, args);
   }
-  return RunWith<Char>(SourceReader<Char>{source}, format, args);
+  return RunWith<Char, SourceReader<Char>>(source, format, args);
 }
 
 }  // namespace vel

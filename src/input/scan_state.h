@@ -52,6 +52,7 @@ template <typename Char>
 struct SourceReader {
   ScanSource *source;
 
+  static SourceReader Open(ScanSource *source) { return SourceReader{source}; }
   [[gnu::always_inline]] int Get(int *readCount) { return VelGetChar<Char>(source, readCount); }
   [[gnu::always_inline]] void PushBack(int c, int *readCount) { VelPushBackChar<Char>(source, c, readCount); }
   void Release() { VelReleaseSource<Char>(source); }
@@ -66,6 +67,10 @@ struct StringReader {
   const char *pos;
   size_t left;
   const char *floor;  // the record's bufferStart
+
+  static StringReader Open(ScanSource *source) {
+    return StringReader{source, source->readPos, source->unreadBytes, source->bufferStart};
+  }
 
   [[gnu::always_inline]] int Get(int *readCount) {
     *readCount = static_cast<int>(static_cast<unsigned>(*readCount) + 1u);
