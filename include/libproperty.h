@@ -101,16 +101,16 @@ errno_t memset_sOptTc(void *dest, size_t dest_size, int fill, size_t count);
  * Formatted input.
  * ---------------------------------------------------------------------- */
 
-/* The source of one scan: a caller's string, a seekable FILE read in
- * 1024-byte blocks, or a FILE read one character at a time.  The exported
+/* The source of one scan: a caller's string, a seekable FILE read through
+ * a small heap buffer, or a FILE read with fgetc / fgetwc.  The exported
  * engines take a pointer to it, so its fields, their order and widths are
  * fixed.  A caller that builds one for VelInputS / VelInputSW zero-fills it,
  * then sets modeBits and:
  *   SOURCE_STRING: readPos = the text, unreadBytes = its length in bytes
  *     (four times its length for a wide text);
  *   SOURCE_FILE_BUFFERED or SOURCE_STREAM_DIRECT: file = the stream.
- * The engine releases it (repositions a buffered file, frees the buffer)
- * before it returns. */
+ * The engine releases it (leaves a buffered file right behind the last
+ * character used, frees the read buffer) before it returns. */
 typedef struct ScanSource {
   uint32_t modeBits;      /* SOURCE_* values below */
   char *bufferStart;      /* heap read buffer of a file scan, or null */
@@ -160,10 +160,15 @@ int swscanf_s(const wchar_t *input, const wchar_t *format, ...);
 int vswscanf_s(const wchar_t *input, const wchar_t *format, va_list arguments);
 
 /* File scans: a null stream or format gives -1 without reading.  stdin is
- * read as scanf_s reads it.  Any other stream is read in blocks and left
- * right behind the last character the scan used (a character read and
- * given back is read again by the next scan); a stream whose position
- * cannot be told (a pipe) is read one character at a time. */
+ * read as scanf_s reads it.  Any other stream is left right behind the last
+ * character the scan used, so consecutive scans continue there (a character
+ * read and given back is read again by the next scan).  A byte-order mark
+ * at offset 0 is skipped (EF BB BF; wide scans: FE FF or FF FE).  Wide file
+ * scans read raw 4-byte units; a unit 0xFFFFFFFF ends the input and stays
+ * unread.  If the scan's read buffer cannot be allocated, the scan sees the
+ * end of input (result -1 unless a %n came first) and the stream is
+ * untouched.  A stream whose position cannot be told (a pipe) is
+ * read with fgetc / fgetwc and given back with ungetc / ungetwc. */
 int fscanf_s(FILE *stream, const char *format, ...);
 int vfscanf_s(FILE *stream, const char *format, va_list arguments);
 int fwscanf_s(FILE *stream, const wchar_t *format, ...);

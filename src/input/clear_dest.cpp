@@ -2,6 +2,7 @@
 // before the engine runs.  Only the format's first specification is looked
 // at, and at most one zero element is written.
 #include <cstdarg>
+#include <cstring>
 
 #include "core/result.h"
 #include "input/directive.h"
@@ -50,10 +51,9 @@ void ClearFirstTextDestination(const Char *input, const Char *format, va_list ar
   const unsigned size = va_arg(copy, unsigned);
   va_end(copy);
   if (size == 0 || destination == nullptr) return;
-  if (directive.charKind >= 1)
-    *static_cast<wchar_t *>(destination) = 0;
-  else
-    *static_cast<char *>(destination) = 0;
+  // A zero wchar_t for a wide destination, else one zero byte; stored bytewise
+  // so that no alignment is assumed of the caller's pointer.
+  memset(destination, 0, directive.charKind >= 1 ? sizeof(wchar_t) : 1);
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ struct SourceTraits;
 template <>
 struct SourceTraits<char> {
   static constexpr size_t kUnit = 1;
-  // Up to 3 bytes of the mark test, one block, the zero byte.
+  // The read buffer keeps the size of the 1024-byte block reads it was made
+  // for; it now holds at most the mark-test bytes, one unit and a zero byte.
   static constexpr size_t kBufferBytes = 1028;
   static constexpr size_t kMarkBytes = 3;
 
@@ -36,7 +37,6 @@ struct SourceTraits<char> {
 template <>
 struct SourceTraits<wchar_t> {
   static constexpr size_t kUnit = sizeof(wchar_t);
-  // Up to 3 bytes of an incomplete unit, one block, the zero byte, 2 spare.
   static constexpr size_t kBufferBytes = 1030;
   static constexpr size_t kMarkBytes = 2;
 
@@ -54,8 +54,10 @@ struct SourceTraits<wchar_t> {
 };
 
 static_assert(sizeof(wchar_t) == 4, "wide scans count in 4-byte units");
-static_assert(SourceTraits<char>::kMarkBytes + 1024 + 1 <= SourceTraits<char>::kBufferBytes);
-static_assert(3 + 1024 + 1 <= SourceTraits<wchar_t>::kBufferBytes);
+template <typename Char>
+constexpr bool kBufferHoldsMarkAndUnit =
+    SourceTraits<Char>::kMarkBytes + SourceTraits<Char>::kUnit + 1 <= SourceTraits<Char>::kBufferBytes;
+static_assert(kBufferHoldsMarkAndUnit<char> && kBufferHoldsMarkAndUnit<wchar_t>);
 
 // readCount moves on every call, also at the end of input; it wraps instead
 // of overflowing when a scan reads a whole SIZE_LIMIT-byte string.
@@ -168,13 +170,15 @@ inline void VelPushBackChar(ScanSource *source, int c, int *readCount) {
   StepCount(readCount, ~0u);
   if (c == -1) return;
   const uint32_t mode = source->modeBits;
+  // Compared as addresses: in string mode bufferStart is null.
+  const bool above = Addr(source->readPos) > Addr(source->bufferStart);
   if (mode & SOURCE_STRING) {
-    if (source->readPos > source->bufferStart) {
+    if (above) {
       source->readPos -= Traits::kUnit;
       source->unreadBytes += Traits::kUnit;
     }
   } else if (mode & SOURCE_BUFFER_FILLED) {
-    if (source->readPos > source->bufferStart) {
+    if (above) {
       source->readPos -= Traits::kUnit;
       source->unreadBytes += Traits::kUnit;
     }

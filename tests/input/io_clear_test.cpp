@@ -105,6 +105,15 @@ TEST(ClearDestBuf, SizeIsAnUnsignedInt) {
   EXPECT_TRUE(dest.OnlyChanged(0, 1));
 }
 
+// A wide zero is stored without assuming the pointer's alignment.
+TEST(ClearDestBuf, WideZeroAtAnOddAddress) {
+  test::Guarded<char> dest(16, 64, 1);
+  ClearNarrow("", "%ls", dest.data(), 4u);
+  ClearWide(L"", L"%S", dest.data() + 4, 3u);
+  EXPECT_TRUE(dest.OnlyChanged(0, 8));
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(dest.data()[i], 0);
+}
+
 TEST(ClearDestBufW, WholeUnitsAreCompared) {
   // Units whose low byte is '%' or 's' are other characters.
   const wchar_t percent_lookalike[] = {static_cast<wchar_t>(0x125), L's', 0};

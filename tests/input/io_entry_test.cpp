@@ -142,10 +142,13 @@ TEST(StringScan, CallersArgumentListIsNotAdvanced) {
   int b = 0;
   EXPECT_EQ(ScanTwiceFromOneList("41", "%d", &a, &b), 41);
   EXPECT_EQ(WideScanFromOneList(L"42", L"%d", &a, &b), 42);
-  char word[4] = "xyz";
-  char other[4] = "xyz";
-  EXPECT_EQ(RefusedScanFromOneList("%s", word, 4u, other, 4u), 1);
-  EXPECT_STREQ(other, "xyz");
+  test::Guarded<char> word(4);
+  test::Guarded<char> other(4);
+  word.Fill('x');
+  other.Fill('x');
+  EXPECT_EQ(RefusedScanFromOneList("%s", word.data(), 4u, other.data(), 4u), 1);
+  EXPECT_TRUE(word.OnlyChanged(0, 1));
+  EXPECT_TRUE(other.Unchanged());
 }
 
 // A text of exactly the limit is scanned; one element more is refused and
@@ -314,9 +317,10 @@ TEST(FileScan, PipeIsReadDirectly) {
   EXPECT_EQ(fgetc(f), ' ');  // the blank that ended 12, given back with ungetc
   EXPECT_EQ(fscanf_s(f, "%d", &b), 1);
   EXPECT_EQ(a + b, 46);
-  char word[8];
-  EXPECT_EQ(fscanf_s(f, "%s", word, 8u), 1);
-  EXPECT_STREQ(word, "end");
+  test::Guarded<char> word(8);
+  EXPECT_EQ(fscanf_s(f, "%s", word.data(), 8u), 1);
+  EXPECT_STREQ(word.data(), "end");
+  EXPECT_TRUE(word.OnlyChanged(0, 4));
   fclose(f);
 }
 
@@ -357,6 +361,63 @@ TEST(FileScan, WideTextIntoNarrowAndWideDestinations) {
   EXPECT_TRUE(narrow.OnlyChanged(0, 4));
   EXPECT_TRUE(wide.OnlyChanged(0, 5));
   fclose(f);
+}
+
+// glibc's fscanf also leaves the stream right behind the last character it
+// used; on unsigned decimal, hexadecimal and word fields the two must agree,
+// scan by scan, on results, values and positions.  Left out: signs (after
+// "-x" glibc cannot give back both characters) and the letter x ("0x" with
+// no hex digit behind is the number 0 for glibc, a failed field here).
+TEST(FileScan, PositionsAgreeWithGlibcOnRandomFiles) {
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  const char alphabet[] = "0123456789abcfyz \n\t.";
+  const char *formats[] = {"%d", "%x", "%s", "%d%s", " %3d", "%2s %u", "z%d"};
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    const size_t length = next() % 60;
+    for (size_t i = 0; i < length; ++i) text += alphabet[next() % (sizeof alphabet - 1)];
+    const char *format = formats[next() % (sizeof formats / sizeof *formats)];
+    FILE *ours = FileWith(text);
+    FILE *theirs = FileWith(text);
+    for (int scan = 0; scan < 40; ++scan) {
+      int a = 0;
+      int b = 0;
+      test::Guarded<char> ours_text(64);
+      ours_text.Fill('\0');
+      char *wa = ours_text.data();
+      char wb[64] = {};  // glibc's own destination
+      int r1;
+      int r2;
+      const std::string f(format);
+      if (f == "%s") {
+        r1 = fscanf_s(ours, format, wa, 64u);
+        r2 = fscanf(theirs, format, wb);
+      } else if (f == "%d%s") {
+        r1 = fscanf_s(ours, format, &a, wa, 64u);
+        r2 = fscanf(theirs, format, &b, wb);
+      } else if (f == "%2s %u") {
+        r1 = fscanf_s(ours, format, wa, 64u, &a);
+        r2 = fscanf(theirs, format, wb, &b);
+      } else {
+        r1 = fscanf_s(ours, format, &a);
+        r2 = fscanf(theirs, format, &b);
+      }
+      ASSERT_EQ(r1, r2) << format << " on \"" << text << "\" scan " << scan;
+      ASSERT_EQ(ftell(ours), ftell(theirs)) << format << " on \"" << text << "\" scan " << scan;
+      ASSERT_EQ(a, b) << format << " on \"" << text << "\"";
+      ASSERT_STREQ(wa, wb) << format << " on \"" << text << "\"";
+      ASSERT_TRUE(ours_text.OnlyChanged(0, strlen(wb) + 1)) << format;
+      if (r1 == -1) break;
+      if (r1 == 0 && ftell(ours) == ftell(theirs)) {
+        // A matching failure does not move on by itself: step over a byte.
+        fgetc(ours);
+        fgetc(theirs);
+      }
+    }
+    fclose(ours);
+    fclose(theirs);
+  }
 }
 
 // ---- Standard input ---------------------------------------------------------
@@ -401,9 +462,10 @@ TEST(StdinScan, WideReadsTheCurrentStdinDirectly) {
   EXPECT_EQ(wscanf_s(L"%d", &a), 1);
   EXPECT_EQ(fwscanf_s(stdin, L"%d", &b), 1);
   EXPECT_EQ(a * 100 + b, 1234);
-  wchar_t word[4];
-  EXPECT_EQ(fwscanf_s(stdin, L"%ls", word, 4u), 1);
-  EXPECT_STREQ(word, L"ok");
+  test::Guarded<wchar_t> word(4);
+  EXPECT_EQ(fwscanf_s(stdin, L"%ls", word.data(), 4u), 1);
+  EXPECT_STREQ(word.data(), L"ok");
+  EXPECT_TRUE(word.OnlyChanged(0, 3));
   EXPECT_EQ(wscanf_s(L"%d", &a), -1);
   fclose(f);
 }
