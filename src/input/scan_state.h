@@ -66,10 +66,10 @@ struct StringReader {
   ScanSource *source;
   const char *pos;
   size_t left;
-  const char *floor;  // the record's bufferStart
+  uintptr_t floor;  // the record's bufferStart, null for strings
 
   static StringReader Open(ScanSource *source) {
-    return StringReader{source, source->readPos, source->unreadBytes, source->bufferStart};
+    return StringReader{source, source->readPos, source->unreadBytes, Addr(source->bufferStart)};
   }
 
   [[gnu::always_inline]] int Get(int *readCount) {
@@ -91,7 +91,7 @@ struct StringReader {
   [[gnu::always_inline]] void PushBack(int c, int *readCount) {
     *readCount = static_cast<int>(static_cast<unsigned>(*readCount) - 1u);
     if (c == -1) return;
-    if (pos > floor) {  // as VelPushBackChar: never below bufferStart
+    if (Addr(pos) > floor) {  // as VelPushBackChar: never below bufferStart (compared as addresses)
       pos -= sizeof(Char);
       left += sizeof(Char);
     }
