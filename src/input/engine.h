@@ -100,7 +100,7 @@ template <typename Char, typename Reader>
   if (!matched) return Outcome::kMatchFailure;
   if (d.noAssign) return Outcome::kSkipped;
   void *dest = va_arg(*s.args, void *);
-  s.d.destination = dest;
+  d.destination = dest;
   if (dest == nullptr) return Outcome::kNullDestination;
   if (d.target64) {
     *static_cast<uint64_t *>(dest) = d.accum64;
@@ -247,8 +247,8 @@ template <typename Char, typename Reader>
 
 template <typename Char, typename Reader>
 int RunWith(ScanSource *source, const Char *format, va_list args) {
-  // Everything of the scan lives in locals that the compiler can keep in
-  // registers: the conversions are inlined into this one function.
+  // The conversions are inlined into this one function, so the scan's state
+  // stays in its locals.
   va_list ap;
   va_copy(ap, args);
   uint8_t narrowSet[kNarrowSetBytes];
