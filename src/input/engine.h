@@ -111,7 +111,6 @@ template <typename Char, typename Reader>
   } else {
     *static_cast<uint8_t *>(dest) = static_cast<uint8_t>(d.accum);
   }
-  ++s.assignedCount;
   return Outcome::kStored;
 }
 
@@ -137,13 +136,21 @@ template <typename Char, typename Reader>
 
 enum class ScanEnd { kFormatEnd, kMatchFailure, kFormatError, kNullDestination };
 
+// The counters live in the loop's locals and reach the state when it ends.
 template <typename Char, typename Reader>
 [[gnu::always_inline]] inline ScanEnd RunScan(ScanState<Char, Reader> &s, FloatText<Char> *ft, size_t *inlineWritten) {
   using Traits = ScanTraits<Char>;
   ScanDirective &d = s.d;
+  int assigned = 0;
+  int completed = 0;
+  const auto stop = [&](ScanEnd end) {
+    s.assignedCount = assigned;
+    s.completedCount = completed;
+    return end;
+  };
   for (;;) {
     const uint32_t f = Unit(*s.cursor);
-    if (f == 0) return ScanEnd::kFormatEnd;
+    if (f == 0) return stop(ScanEnd::kFormatEnd);
 
     if (Traits::IsFormatSpace(f)) {
       int c;
@@ -160,7 +167,7 @@ template <typename Char, typename Reader>
       const int c = s.Get();
       if (!Traits::Matches(c, f)) {
         s.PushBack(c);
-        return ScanEnd::kMatchFailure;
+        return stop(ScanEnd::kMatchFailure);
       }
       ++s.cursor;
       continue;
@@ -168,9 +175,9 @@ template <typename Char, typename Reader>
 
     ResetScanDirective(&d);
     const Char *at = s.cursor;
-    if (VelDecodeScanFlag(&at, &d) != 0) return ScanEnd::kFormatError;
+    if (VelDecodeScanFlag(&at, &d) != 0) return stop(ScanEnd::kFormatError);
     s.conversionAt = at;
-    if (d.widthGiven && d.widthLeft < 1) return ScanEnd::kMatchFailure;
+    if (d.widthGiven && d.widthLeft < 1) return stop(ScanEnd::kMatchFailure);
 
     const uint32_t written = Unit(*at);
     if (d.charKind == 0) d.charKind = (written == 'C' || written == 'S') ? 1 : -1;
@@ -181,12 +188,12 @@ template <typename Char, typename Reader>
       outcome = ScanCount(s);
     } else {
       if (written == 'c' || written == 'C' || written == '[' || written == '{') {
-        if (s.Get() == -1) return ScanEnd::kMatchFailure;
+        if (s.Get() == -1) return stop(ScanEnd::kMatchFailure);
       } else {
         int c;
         while (Traits::IsInputSpace(c = s.Get())) {
         }
-        if (c == -1) return ScanEnd::kMatchFailure;
+        if (c == -1) return stop(ScanEnd::kMatchFailure);
       }
       switch (d.conversion) {
         case 'p':
@@ -224,7 +231,7 @@ template <typename Char, typename Reader>
           // off by the end of the format has NUL here, which matches nothing.
           if (written == 0 || !Traits::Matches(d.lastChar, written)) {
             s.PushBack(d.lastChar);
-            return ScanEnd::kFormatError;
+            return stop(ScanEnd::kFormatError);
           }
           s.cursor = at + 1;
           continue;
@@ -233,14 +240,16 @@ template <typename Char, typename Reader>
 
     switch (outcome) {
       case Outcome::kStored:
+        ++assigned;
+        [[fallthrough]];
       case Outcome::kSkipped:
         s.cursor = s.conversionAt + 1;
-        ++s.completedCount;
+        ++completed;
         break;
       case Outcome::kMatchFailure:
-        return ScanEnd::kMatchFailure;
+        return stop(ScanEnd::kMatchFailure);
       case Outcome::kNullDestination:
-        return ScanEnd::kNullDestination;
+        return stop(ScanEnd::kNullDestination);
     }
   }
 }

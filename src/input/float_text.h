@@ -175,7 +175,6 @@ template <typename Char, typename Reader>
   } else {
     *static_cast<double *>(d.destination) = value;
   }
-  ++s.assignedCount;
   return Outcome::kStored;
 }
 

@@ -310,7 +310,6 @@ template <typename Char, typename Reader>
       outcome = ReadTextField<Char, '{'>(s.in, d, start, &set, negated);
       break;
   }
-  if (outcome == Outcome::kStored) ++s.assignedCount;
   return outcome;
 }
 
