@@ -35,10 +35,19 @@ struct ScanTraits<char> {
   static bool Matches(int c, uint32_t unit) { return static_cast<uint32_t>(c) == unit; }
 };
 
+// iswspace without the call where every POSIX locale gives the same answer:
+// the six blanks are always in the space class, the printable ASCII
+// characters never (they are graph characters).
+inline bool IsWideSpace(uint32_t u) {
+  if (IsAsciiSpace(u)) return true;
+  if (u - 0x21 < 0x5E) return false;
+  return iswspace(static_cast<wint_t>(u)) != 0;
+}
+
 template <>
 struct ScanTraits<wchar_t> {
-  static bool IsFormatSpace(uint32_t u) { return iswspace(static_cast<wint_t>(u)) != 0; }
-  static bool IsInputSpace(int c) { return c != -1 && iswspace(static_cast<wint_t>(c)) != 0; }
+  static bool IsFormatSpace(uint32_t u) { return IsWideSpace(u); }
+  static bool IsInputSpace(int c) { return c != -1 && IsWideSpace(static_cast<uint32_t>(c)); }
   // The unit 0xFFFFFFFF reads as end of input, which never matches.
   static bool Matches(int c, uint32_t unit) { return c != -1 && static_cast<uint32_t>(c) == unit; }
 };
