@@ -217,7 +217,7 @@ class Generator {
 
   void AddSet(Generated *g) {
     struct Set {
-      const char *spec;
+      const char *format;
       const char *members;
     };
     static const Set kSets[] = {{"[a-z]", "abcxyz"},     {"[^,]", "ab c1"},  {"[]a]", "]a"},
@@ -228,7 +228,7 @@ class Generator {
     std::string width = Pick(0, 2) == 0 ? std::to_string(Pick(1, 8)) : "";
     const int n = Pick(1, 8);
     NoteWidth(width, static_cast<size_t>(n));
-    g->format += "%" + width + set.spec;
+    g->format += "%" + width + set.format;
     g->input += Digits(n, set.members);
     g->text.push_back(true);
   }
