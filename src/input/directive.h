@@ -94,10 +94,13 @@ template <typename Char>
   for (;; ++p) {
     const uint32_t c = Unit(*p);
     const ScanFlagClass cls = c < kFlagTableSize ? kScanFlagTable.cls[c] : kFlagEnd;
+    if (cls == kFlagEnd) {  // the common case first: a bare conversion
+      *format = p;
+      return 0;
+    }
     switch (cls) {
       case kFlagEnd:
-        *format = p;
-        return 0;
+        break;
       case kFlagDigit:
         if (d->widthLeft > kWidthDigitLimit) return -1;
         d->widthGiven = 1;

@@ -14,68 +14,93 @@
 
 namespace vel {
 
-// VelInputNumberDigital: digits under the width, then the finishing routine.
-template <typename Char>
-[[gnu::always_inline]] inline void VelInputNumberDigital(ScanSource *source, ScanDirective *d) {
+// The digit loop of one base and target width, with or without a width.
+template <NumberBase kBase, int kIndex, bool kWidth, typename Reader>
+[[gnu::always_inline]] inline void DigitLoop(Reader &in, ScanDirective *d) {
+  bool any = false;
   for (;;) {
-    if (d->widthGiven && d->widthLeft < 1) break;
-    ReadChar<Char>(source, d);
-    if (!VelDecodeNumber(d)) {
-      PushBackChar<Char>(source, d, d->lastChar);
+    if (kWidth && d->widthLeft < 1) break;
+    ReadChar(in, d);
+    if (!VelDecodeNumber<kBase, kIndex>(d)) {
+      PushBackChar(in, d, d->lastChar);
       break;
     }
-    if (d->widthGiven) --d->widthLeft;
-    d->digitsSeen = 1;
+    if (kWidth) --d->widthLeft;
+    any = true;
+  }
+  if (any) d->digitsSeen = 1;
+}
+
+template <NumberBase kBase, typename Reader>
+[[gnu::always_inline]] inline void DigitsOfBase(Reader &in, ScanDirective *d) {
+  if (d->target64) {
+    d->widthGiven ? DigitLoop<kBase, 1, true>(in, d) : DigitLoop<kBase, 1, false>(in, d);
+  } else {
+    d->widthGiven ? DigitLoop<kBase, 0, true>(in, d) : DigitLoop<kBase, 0, false>(in, d);
+  }
+}
+
+// VelInputNumberDigital: digits under the width, then the finishing routine.
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline void VelInputNumberDigital(Reader &in, ScanDirective *d) {
+  switch (d->conversion) {
+    case 'x':
+    case 'p':
+      DigitsOfBase<NumberBase::kHex>(in, d);
+      break;
+    case 'o':
+      DigitsOfBase<NumberBase::kOctal>(in, d);
+      break;
+    default:
+      DigitsOfBase<NumberBase::kDecimal>(in, d);
+      break;
   }
   CallByTarget(velFinishNumber, d);
 }
 
 // Sign, prefix and digits of an integer field.  False for a matching
 // failure (no digit).
-template <typename Char>
-[[gnu::always_inline]] inline bool ReadIntegerField(ScanSource *source, ScanDirective *d) {
-  PushBackChar<Char>(source, d, d->lastChar);
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline bool ReadIntegerField(Reader &in, ScanDirective *d) {
+  PushBackChar(in, d, d->lastChar);
   const int first = d->lastChar;
   if (first == '+' || first == '-') {
     if (first == '-') d->signNegative = 1;
     if (d->widthGiven) --d->widthLeft;
-    ReadChar<Char>(source, d);
-    PushBackChar<Char>(source, d, ReadChar<Char>(source, d));
+    ReadChar(in, d);
+    PushBackChar(in, d, ReadChar(in, d));
   }
 
   if (d->conversionAsWritten == 'i') d->conversion = 'd';
   if (d->lastChar == '0' && (d->conversionAsWritten == 'x' || d->conversionAsWritten == 'i')) {
     if (!(d->widthGiven && d->widthLeft < 1)) {
       if (d->widthGiven) --d->widthLeft;
-      ReadChar<Char>(source, d);
+      ReadChar(in, d);
       if (d->widthGiven && d->widthLeft < 1) return true;  // the field is just "0"
-      const int c = ReadChar<Char>(source, d);
+      const int c = ReadChar(in, d);
       if (c == 'x' || c == 'X') {
         d->conversion = 'x';
         if (d->widthGiven) --d->widthLeft;
       } else {
         if (d->conversionAsWritten == 'i') d->conversion = 'o';
-        PushBackChar<Char>(source, d, c);
+        PushBackChar(in, d, c);
         d->digitsSeen = 1;
       }
     }
   }
-  VelInputNumberDigital<Char>(source, d);
+  VelInputNumberDigital<Char>(in, d);
   return d->digitsSeen != 0;
 }
 
 // Sign, prefix, digits, finishing and store of the integer conversions.
-template <typename Char>
-[[gnu::always_inline]] inline Outcome ScanInteger(ScanState<Char> &s) {
-  // The field is read on a copy that lives in registers: the stores through
-  // the destination pointers could otherwise alias the record.
-  ScanDirective d = s.d;
-  const bool matched = ReadIntegerField<Char>(s.source, &d);
-  s.d = d;
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline Outcome ScanInteger(ScanState<Char, Reader> &s) {
+  ScanDirective &d = s.d;
+  const bool matched = ReadIntegerField<Char>(s.in, &d);
   if (!matched) return Outcome::kMatchFailure;
   if (d.noAssign) return Outcome::kSkipped;
   void *dest = va_arg(*s.args, void *);
-  s.d.destination = dest;
+  d.destination = dest;
   if (dest == nullptr) return Outcome::kNullDestination;
   if (d.target64) {
     *static_cast<uint64_t *>(dest) = d.accum64;
@@ -86,13 +111,12 @@ template <typename Char>
   } else {
     *static_cast<uint8_t *>(dest) = static_cast<uint8_t>(d.accum);
   }
-  ++s.assignedCount;
   return Outcome::kStored;
 }
 
 // %n: the characters consumed so far; never counted as an assignment.
-template <typename Char>
-[[gnu::always_inline]] inline Outcome ScanCount(ScanState<Char> &s) {
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline Outcome ScanCount(ScanState<Char, Reader> &s) {
   ScanDirective &d = s.d;
   if (d.noAssign) return Outcome::kSkipped;
   d.destination = va_arg(*s.args, void *);
@@ -112,13 +136,21 @@ template <typename Char>
 
 enum class ScanEnd { kFormatEnd, kMatchFailure, kFormatError, kNullDestination };
 
-template <typename Char>
-[[gnu::always_inline]] inline ScanEnd RunScan(ScanState<Char> &s, FloatText<Char> *ft, bool *floatTouched) {
+// The counters live in the loop's locals and reach the state when it ends.
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline ScanEnd RunScan(ScanState<Char, Reader> &s, FloatText<Char> *ft, size_t *inlineWritten) {
   using Traits = ScanTraits<Char>;
   ScanDirective &d = s.d;
+  int assigned = 0;
+  int completed = 0;
+  const auto stop = [&](ScanEnd end) {
+    s.assignedCount = assigned;
+    s.completedCount = completed;
+    return end;
+  };
   for (;;) {
     const uint32_t f = Unit(*s.cursor);
-    if (f == 0) return ScanEnd::kFormatEnd;
+    if (f == 0) return stop(ScanEnd::kFormatEnd);
 
     if (Traits::IsFormatSpace(f)) {
       int c;
@@ -135,7 +167,7 @@ template <typename Char>
       const int c = s.Get();
       if (!Traits::Matches(c, f)) {
         s.PushBack(c);
-        return ScanEnd::kMatchFailure;
+        return stop(ScanEnd::kMatchFailure);
       }
       ++s.cursor;
       continue;
@@ -143,9 +175,9 @@ template <typename Char>
 
     ResetScanDirective(&d);
     const Char *at = s.cursor;
-    if (VelDecodeScanFlag(&at, &d) != 0) return ScanEnd::kFormatError;
+    if (VelDecodeScanFlag(&at, &d) != 0) return stop(ScanEnd::kFormatError);
     s.conversionAt = at;
-    if (d.widthGiven && d.widthLeft < 1) return ScanEnd::kMatchFailure;
+    if (d.widthGiven && d.widthLeft < 1) return stop(ScanEnd::kMatchFailure);
 
     const uint32_t written = Unit(*at);
     if (d.charKind == 0) d.charKind = (written == 'C' || written == 'S') ? 1 : -1;
@@ -156,12 +188,12 @@ template <typename Char>
       outcome = ScanCount(s);
     } else {
       if (written == 'c' || written == 'C' || written == '[' || written == '{') {
-        if (s.Get() == -1) return ScanEnd::kMatchFailure;
+        if (s.Get() == -1) return stop(ScanEnd::kMatchFailure);
       } else {
         int c;
         while (Traits::IsInputSpace(c = s.Get())) {
         }
-        if (c == -1) return ScanEnd::kMatchFailure;
+        if (c == -1) return stop(ScanEnd::kMatchFailure);
       }
       switch (d.conversion) {
         case 'p':
@@ -178,8 +210,11 @@ template <typename Char>
         case 'e':
         case 'f':
         case 'g':
-          *floatTouched = true;
           outcome = ScanFloat(s, ft);
+          if (ft->heapText == nullptr) {
+            const size_t textChars = ft->used < kInlineFloatChars ? ft->used + 1 : kInlineFloatChars;
+            if (textChars > *inlineWritten) *inlineWritten = textChars;
+          }
           break;
         case 'c':
           if (!d.widthGiven) {
@@ -196,7 +231,7 @@ template <typename Char>
           // off by the end of the format has NUL here, which matches nothing.
           if (written == 0 || !Traits::Matches(d.lastChar, written)) {
             s.PushBack(d.lastChar);
-            return ScanEnd::kFormatError;
+            return stop(ScanEnd::kFormatError);
           }
           s.cursor = at + 1;
           continue;
@@ -205,27 +240,29 @@ template <typename Char>
 
     switch (outcome) {
       case Outcome::kStored:
+        ++assigned;
+        [[fallthrough]];
       case Outcome::kSkipped:
         s.cursor = s.conversionAt + 1;
-        ++s.completedCount;
+        ++completed;
         break;
       case Outcome::kMatchFailure:
-        return ScanEnd::kMatchFailure;
+        return stop(ScanEnd::kMatchFailure);
       case Outcome::kNullDestination:
-        return ScanEnd::kNullDestination;
+        return stop(ScanEnd::kNullDestination);
     }
   }
 }
 
-template <typename Char>
-int VelInput(ScanSource *source, const Char *format, va_list args) {
-  // Everything of the scan lives in locals that the compiler can keep in
-  // registers: the conversions are inlined into this one function.
+template <typename Char, typename Reader>
+int RunWith(ScanSource *source, const Char *format, va_list args) {
+  // The conversions are inlined into this one function, so the scan's state
+  // stays in its locals.
   va_list ap;
   va_copy(ap, args);
   uint8_t narrowSet[kNarrowSetBytes];
-  ScanState<Char> s;
-  s.source = source;
+  ScanState<Char, Reader> s;
+  s.in = Reader::Open(source);
   s.d = ScanDirective{};
   s.args = &ap;
   s.narrowSet = narrowSet;
@@ -236,18 +273,32 @@ int VelInput(ScanSource *source, const Char *format, va_list args) {
   s.wideSet = nullptr;
   FloatText<Char> ft;
   InitFloatText(&ft);
-  bool floatTouched = false;
+  size_t inlineWritten = 0;
 
-  const ScanEnd end = RunScan(s, &ft, &floatTouched);
+  const ScanEnd end = RunScan(s, &ft, &inlineWritten);
 
   va_end(ap);
   if (sizeof(Char) > 1) free(s.wideSet);
-  VelReleaseFloatText(&ft, floatTouched);
-  VelReleaseSource<Char>(source);
+  VelReleaseFloatText(&ft, inlineWritten);
+  s.in.Release();
 
-  if (s.d.lastChar == -1) return s.assignedCount == 0 && s.completedCount == 0 ? -1 : s.assignedCount;
+  const int assigned = s.assignedCount;
+  if (s.d.lastChar == -1) {
+    if (assigned != 0) return assigned;
+    return s.completedCount == 0 ? -1 : 0;
+  }
   if (end == ScanEnd::kFormatError || end == ScanEnd::kNullDestination) return -2;
-  return s.assignedCount;
+  return assigned;
+}
+
+// A string source is read on a register copy of its position; every other
+// source through the primitives.
+template <typename Char>
+int VelInput(ScanSource *source, const Char *format, va_list args) {
+  if (source->modeBits & SOURCE_STRING) {
+    return RunWith<Char, StringReader<Char>>(source, format, args);
+  }
+  return RunWith<Char, SourceReader<Char>>(source, format, args);
 }
 
 }  // namespace vel

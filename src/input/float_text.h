@@ -30,11 +30,9 @@ void InitFloatText(FloatText<Char> *ft) {
   ft->heapText = nullptr;
 }
 
-// Makes room for one more character behind `used`; storage given up is
-// zero-filled first.  -1 when the text cannot grow.
+// Doubles the storage (plus one); the storage given up is zero-filled first.
 template <typename Char>
-int VelExtendFloatLen(FloatText<Char> *ft) {
-  if (ft->used < ft->capacity) return 0;
+[[gnu::noinline]] int GrowFloatText(FloatText<Char> *ft) {
   const size_t capacity = 2 * ft->capacity + 1;
   const size_t bytes = capacity * sizeof(Char);
   if (bytes > kFloatTextByteLimit) return -1;
@@ -53,6 +51,13 @@ int VelExtendFloatLen(FloatText<Char> *ft) {
   return 0;
 }
 
+// Makes room for one more character behind `used`.  -1 when the text cannot
+// grow.
+template <typename Char>
+[[gnu::always_inline]] inline int VelExtendFloatLen(FloatText<Char> *ft) {
+  return ft->used < ft->capacity ? 0 : GrowFloatText(ft);
+}
+
 template <typename Char>
 [[gnu::always_inline]] inline int AppendFloatChar(FloatText<Char> *ft, int c) {
   ft->text[ft->used++] = static_cast<Char>(c);
@@ -60,11 +65,11 @@ template <typename Char>
 }
 
 // Zero-fills everything that may hold digits and frees the heap block.
-// `used` tells whether any conversion ran: untouched inline storage holds
-// nothing of a number.
+// inlineWritten: the characters of inlineText this scan wrote (the rest
+// never held any of its text, and growth already zero-filled what it left).
 template <typename Char>
-void VelReleaseFloatText(FloatText<Char> *ft, bool touched) {
-  if (touched) memset_s(ft->inlineText, sizeof ft->inlineText, 0, sizeof ft->inlineText);
+[[gnu::always_inline]] inline void VelReleaseFloatText(FloatText<Char> *ft, size_t inlineWritten) {
+  if (inlineWritten != 0) memset_s(ft->inlineText, inlineWritten * sizeof(Char), 0, inlineWritten * sizeof(Char));
   if (ft->heapText != nullptr) {
     const size_t bytes = ft->capacity * sizeof(Char);
     memset_s(ft->heapText, bytes, 0, bytes);
@@ -74,25 +79,25 @@ void VelReleaseFloatText(FloatText<Char> *ft, bool touched) {
   }
 }
 
-template <typename Char>
-[[gnu::always_inline]] inline int VelInputFloatSign(ScanSource *source, ScanDirective *d, FloatText<Char> *ft) {
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline int VelInputFloatSign(Reader &in, ScanDirective *d, FloatText<Char> *ft) {
   if (d->widthGiven && d->widthLeft < 1) return 0;
-  const int c = d->lastChar = VelGetChar<Char>(source, &d->readCount);
+  const int c = d->lastChar = in.Get(&d->readCount);
   if (c == '+' || c == '-') {
     if (d->widthGiven) --d->widthLeft;
     if (c == '-' && AppendFloatChar(ft, '-') != 0) return -1;
     return 0;
   }
-  VelPushBackChar<Char>(source, c, &d->readCount);
+  in.PushBack(c, &d->readCount);
   return 0;
 }
 
-template <typename Char>
-[[gnu::always_inline]] inline int VelInputFloatDigit(ScanSource *source, ScanDirective *d, FloatText<Char> *ft) {
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline int VelInputFloatDigit(Reader &in, ScanDirective *d, FloatText<Char> *ft) {
   while (!d->widthGiven || d->widthLeft >= 1) {
-    const int c = d->lastChar = VelGetChar<Char>(source, &d->readCount);
+    const int c = d->lastChar = in.Get(&d->readCount);
     if (c < '0' || c > '9') {
-      VelPushBackChar<Char>(source, c, &d->readCount);
+      in.PushBack(c, &d->readCount);
       return 0;
     }
     if (d->widthGiven) --d->widthLeft;
@@ -127,19 +132,19 @@ bool ConvertFloatText(const FloatText<Char> *ft, double *value) {
   }
 }
 
-template <typename Char>
-[[gnu::always_inline]] inline Outcome ScanFloat(ScanState<Char> &s, FloatText<Char> *ft) {
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline Outcome ScanFloat(ScanState<Char, Reader> &s, FloatText<Char> *ft) {
   ScanDirective &d = s.d;
   s.PushBack(d.lastChar);
   ft->used = 0;
-  if (VelInputFloatSign(s.source, &d, ft) != 0 || VelInputFloatDigit(s.source, &d, ft) != 0) {
+  if (VelInputFloatSign<Char>(s.in, &d, ft) != 0 || VelInputFloatDigit<Char>(s.in, &d, ft) != 0) {
     return Outcome::kMatchFailure;
   }
   if (s.WidthLeft()) {
     const int c = s.Get();
     if (c == '.') {
       s.TakeWidth();
-      if (AppendFloatChar(ft, '.') != 0 || VelInputFloatDigit(s.source, &d, ft) != 0) {
+      if (AppendFloatChar(ft, '.') != 0 || VelInputFloatDigit<Char>(s.in, &d, ft) != 0) {
         return Outcome::kMatchFailure;
       }
     } else {
@@ -150,8 +155,8 @@ template <typename Char>
     const int c = s.Get();
     if (c == 'e' || c == 'E') {
       s.TakeWidth();
-      if (AppendFloatChar(ft, 'e') != 0 || VelInputFloatSign(s.source, &d, ft) != 0 ||
-          VelInputFloatDigit(s.source, &d, ft) != 0) {
+      if (AppendFloatChar(ft, 'e') != 0 || VelInputFloatSign<Char>(s.in, &d, ft) != 0 ||
+          VelInputFloatDigit<Char>(s.in, &d, ft) != 0) {
         return Outcome::kMatchFailure;
       }
     } else {
@@ -170,7 +175,6 @@ template <typename Char>
   } else {
     *static_cast<double *>(d.destination) = value;
   }
-  ++s.assignedCount;
   return Outcome::kStored;
 }
 

@@ -2,6 +2,7 @@
 // through two-entry tables indexed by target64 (0: accum, 1: accum64).
 #pragma once
 
+#include "core/result.h"
 #include "input/directive.h"
 
 #include <cctype>
@@ -35,10 +36,14 @@ inline uint64_t HexDigitValue(int c) {
   *a = *a * 8 + static_cast<unsigned>(d->lastChar - '0');
 }
 
-// Exact: 18446744073709551615 fits, one more does not.
+// Exact: 18446744073709551615 fits, one more does not.  Below
+// 0x1999999999999999 no digit can overflow; at it (A * 10 is then
+// 0xFFFFFFFFFFFFFFFA) only 6 to 9 do; above it every digit does.
 [[gnu::always_inline]] inline void DecimalStep(ScanDirective *d, uint64_t *a) {
   const unsigned digit = static_cast<unsigned>(d->lastChar - '0');
-  if (*a > 0x1999999999999999u || (*a * 10 == 0xFFFFFFFFFFFFFFFAu && digit >= 6)) d->overflowed = 1;
+  constexpr uint64_t kLast = 0x1999999999999999u;
+  static_assert(kLast * 10 == 0xFFFFFFFFFFFFFFFAu);
+  if (VEL_UNLIKELY(*a >= kLast) && (*a > kLast || digit >= 6)) d->overflowed = 1;
   *a = *a * 10 + digit;
 }
 
@@ -111,23 +116,44 @@ inline constexpr NumberRoutine velDecodeNumberDecimal[2] = {VelDecodeNumberDecim
   }
 }
 
-// Takes the character in lastChar as a digit of the current base if it is
-// one.  End of input (-1) and wide units above 0xFF are never digits.
-[[gnu::always_inline]] inline bool VelDecodeNumber(ScanDirective *d) {
-  const int c = d->lastChar;
-  if (static_cast<unsigned>(c) > 0xFF) return false;
-  if (d->conversion == 'x' || d->conversion == 'p') {
-    if (!isxdigit(c)) return false;
-    CallByTarget(velDecodeNumberHex, d);
-    return true;
-  }
-  if (c < '0' || c > '9') return false;
-  if (d->conversion == 'o') {
-    if (c > '7') return false;
-    CallByTarget(velDecodeNumberOctal, d);
+enum class NumberBase { kDecimal, kOctal, kHex };
+
+// Whether c is a digit of the base.  End of input (-1) and wide units above
+// 0xFF never are.  isxdigit accepts exactly 0-9, A-F and a-f in every POSIX
+// locale, so the hexadecimal test is made without the call.
+template <NumberBase kBase>
+constexpr bool IsNumberDigit(int c) {
+  const unsigned digit = static_cast<unsigned>(c - '0');
+  if constexpr (kBase == NumberBase::kDecimal) {
+    return digit < 10;
+  } else if constexpr (kBase == NumberBase::kOctal) {
+    return digit < 8;
   } else {
-    CallByTarget(velDecodeNumberDecimal, d);
+    return digit < 10 || static_cast<unsigned>((c | 0x20) - 'a') < 6;
   }
+}
+static_assert(IsNumberDigit<NumberBase::kHex>('F') && !IsNumberDigit<NumberBase::kHex>('g') &&
+              !IsNumberDigit<NumberBase::kHex>(-1) && !IsNumberDigit<NumberBase::kHex>(0x146));
+static_assert(!IsNumberDigit<NumberBase::kOctal>('8') && !IsNumberDigit<NumberBase::kDecimal>(0x130));
+
+template <NumberBase kBase>
+constexpr const NumberRoutine (&DigitTable())[2] {
+  if constexpr (kBase == NumberBase::kDecimal) {
+    return velDecodeNumberDecimal;
+  } else if constexpr (kBase == NumberBase::kOctal) {
+    return velDecodeNumberOctal;
+  } else {
+    return velDecodeNumberHex;
+  }
+}
+
+// Takes the character in lastChar as a digit of the base if it is one,
+// through the table entry of the target width.
+template <NumberBase kBase, int kIndex>
+[[gnu::always_inline]] inline bool VelDecodeNumber(ScanDirective *d) {
+  if (!IsNumberDigit<kBase>(d->lastChar)) return false;
+  constexpr NumberRoutine step = DigitTable<kBase>()[kIndex];
+  step(d);
   return true;
 }
 

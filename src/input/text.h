@@ -20,25 +20,77 @@ inline void ClearFirst(void *start, int8_t charKind) {
   }
 }
 
-inline void MarkSetMember(uint8_t *set, uint32_t v) { set[v >> 3] |= static_cast<uint8_t>(1u << (v & 7)); }
-inline bool IsSetMember(const uint8_t *set, uint32_t v) { return (set[v >> 3] >> (v & 7)) & 1; }
+// A set bitmap, bit (v AND 7) of byte (v >> 3) for the value v.  Bytes
+// outside [lo, hi) read as zero: a cleared bitmap is an empty range, and a
+// byte is zero-filled when a member first needs it, so clearing the 8192-byte
+// wide bitmap for every %[ costs only what the previous set used.
+struct ScanSet {
+  uint8_t *bits;
+  size_t lo;
+  size_t hi;
+};
 
-// Marks [p, n] in a bitmap of 2^bits values, the values taken modulo 2^bits.
-inline void MarkSetRange(uint8_t *set, uint32_t p, uint32_t n, uint32_t mask) {
-  if (n - p >= mask) {
-    memset(set, 0xFF, (size_t{mask} + 1) / 8);
+inline void ClearScanSet(ScanSet *set) { set->lo = set->hi = 0; }
+
+inline void MarkSetMember(ScanSet *set, uint32_t v) {
+  const size_t k = v >> 3;
+  if (set->lo == set->hi) {
+    set->bits[k] = 0;
+    set->lo = k;
+    set->hi = k + 1;
+  } else if (k < set->lo) {
+    memset(set->bits + k, 0, set->lo - k);
+    set->lo = k;
+  } else if (k >= set->hi) {
+    memset(set->bits + set->hi, 0, k + 1 - set->hi);
+    set->hi = k + 1;
+  }
+  set->bits[k] = static_cast<uint8_t>(set->bits[k] | (1u << (v & 7)));
+}
+
+inline bool IsSetMember(const ScanSet *set, uint32_t v) {
+  const size_t k = v >> 3;
+  return k >= set->lo && k < set->hi && ((set->bits[k] >> (v & 7)) & 1);
+}
+
+// Marks a <= v <= b: the two ends extend the written range, the values
+// between are then inside it.
+inline void MarkSetSpan(ScanSet *set, uint32_t a, uint32_t b) {
+  MarkSetMember(set, a);
+  MarkSetMember(set, b);
+  const size_t ka = a >> 3;
+  const size_t kb = b >> 3;
+  const unsigned low = 0xFFu << (a & 7);
+  const unsigned high = 0xFFu >> (7 - (b & 7));
+  if (ka == kb) {
+    set->bits[ka] = static_cast<uint8_t>(set->bits[ka] | (low & high));
     return;
   }
-  for (uint32_t v = p;; ++v) {
-    MarkSetMember(set, v & mask);
-    if (v == n) break;
+  set->bits[ka] = static_cast<uint8_t>(set->bits[ka] | low);
+  for (size_t k = ka + 1; k < kb; ++k) set->bits[k] = 0xFF;
+  set->bits[kb] = static_cast<uint8_t>(set->bits[kb] | high);
+}
+
+// Marks [p, n], the values taken modulo mask + 1 (a power of two).
+inline void MarkSetRange(ScanSet *set, uint32_t p, uint32_t n, uint32_t mask) {
+  if (n - p >= mask) {
+    MarkSetSpan(set, 0, mask);
+    return;
+  }
+  const uint32_t a = p & mask;
+  const uint32_t b = n & mask;
+  if (a <= b) {
+    MarkSetSpan(set, a, b);
+  } else {
+    MarkSetSpan(set, a, mask);
+    MarkSetSpan(set, 0, b);
   }
 }
 
 // Parses the set that starts at the '[' under conversionAt into `set`.
 // Returns the closing ']' or null when the format ends first.
 template <typename Char>
-const Char *ParseScanSet(const Char *at, uint8_t *set, bool *negated) {
+const Char *ParseScanSet(const Char *at, ScanSet *set, bool *negated) {
   constexpr uint32_t kMask = sizeof(Char) == 1 ? 0xFF : 0xFFFF;
   constexpr uint64_t kNoPrevious = uint64_t{1} << 32;  // above every unit
   const Char *p = at + 1;
@@ -83,7 +135,8 @@ const Char *ParseScanSet(const Char *at, uint8_t *set, bool *negated) {
 
 // Narrow input into a wchar_t destination: one multibyte character, read
 // byte by byte until mbtowc accepts it; '?' when it never does.
-[[gnu::always_inline]] inline wchar_t MultibyteToWide(ScanState<char> &s, int c) {
+template <typename Reader>
+[[gnu::always_inline]] inline wchar_t MultibyteToWide(Reader &in, ScanDirective *d, int c) {
   char buf[7] = {};
   buf[0] = static_cast<char>(c);
   wchar_t wc = L'?';
@@ -94,7 +147,10 @@ const Char *ParseScanSet(const Char *at, uint8_t *set, bool *negated) {
   const int maxLen = static_cast<int>(MB_CUR_MAX);
   for (int k = 1;; ++k) {
     if (k > 5 || k >= maxLen) return L'?';
-    buf[k] = static_cast<char>(s.Get());  // end of input enters as 0xFF
+    const int next = ReadChar(in, d);
+    // End of input enters as 0xFF; it is no character, so it is not counted.
+    if (next == -1) PushBackChar(in, d, next);
+    buf[k] = static_cast<char>(next);
     buf[k + 1] = 0;
     if (mbtowc(&wc, buf, sizeof buf) >= 1) return wc;
   }
@@ -103,14 +159,13 @@ const Char *ParseScanSet(const Char *at, uint8_t *set, bool *negated) {
 enum class StoreResult { kStored, kDropped, kFull };
 
 // Stores one accepted character c into the destination.
-template <typename Char>
-[[gnu::always_inline]] inline StoreResult StoreTextChar(ScanState<Char> &s, int c) {
-  ScanDirective &d = s.d;
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline StoreResult StoreTextChar(Reader &in, ScanDirective &d, int c) {
   if constexpr (sizeof(Char) == 1) {
     if (d.roomLeft == 0) return StoreResult::kFull;
     if (d.charKind == 1) {
       wchar_t *dest = static_cast<wchar_t *>(d.destination);
-      *dest = MultibyteToWide(s, c);
+      *dest = MultibyteToWide(in, &d, c);
       d.destination = dest + 1;
     } else {
       char *dest = static_cast<char *>(d.destination);
@@ -120,6 +175,7 @@ template <typename Char>
     --d.roomLeft;
     return StoreResult::kStored;
   } else {
+    (void)in;
     if (d.roomLeft == 0) return StoreResult::kFull;
     if (d.charKind == 1) {
       wchar_t *dest = static_cast<wchar_t *>(d.destination);
@@ -142,8 +198,8 @@ template <typename Char>
 }
 
 template <typename Char>
-[[gnu::always_inline]] inline bool AcceptTextChar(const ScanState<Char> &s, int c, const uint8_t *set, bool negated) {
-  switch (s.d.conversion) {
+[[gnu::always_inline]] inline bool AcceptTextChar(int conversion, int c, const ScanSet *set, bool negated) {
+  switch (conversion) {
     case 'c':
       return true;
     case 's':
@@ -157,24 +213,64 @@ template <typename Char>
 }
 
 // The set bitmap of this directive: on the stack for narrow scans, one heap
-// block per wide scan.  Null when that block cannot be had.
-template <typename Char>
-[[gnu::always_inline]] inline uint8_t *ScanSetBitmap(ScanState<Char> &s) {
+// block per wide scan.  False when that block cannot be had.
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline bool ScanSetBitmap(ScanState<Char, Reader> &s, ScanSet *set) {
   if constexpr (sizeof(Char) == 1) {
+    // 32 bytes: cleared whole, so every byte lies inside the written range.
     memset(s.narrowSet, 0, kNarrowSetBytes);
-    return s.narrowSet;
+    set->bits = s.narrowSet;
+    set->lo = 0;
+    set->hi = kNarrowSetBytes;
   } else {
     if (s.wideSet == nullptr) {
       s.wideSet = static_cast<uint8_t *>(ScanAlloc(kWideSetBytes));
-      if (s.wideSet == nullptr) return nullptr;
+      if (s.wideSet == nullptr) return false;
     }
-    memset(s.wideSet, 0, kWideSetBytes);
-    return s.wideSet;
+    set->bits = s.wideSet;
+    ClearScanSet(set);
   }
+  return true;
 }
 
-template <typename Char>
-[[gnu::always_inline]] inline Outcome ScanText(ScanState<Char> &s) {
+// The reading loop and the end of a text field, on a register copy of the
+// directive: the character stores could otherwise alias it.
+template <typename Char, int kConversion, typename Reader>
+[[gnu::always_inline]] inline Outcome ReadTextField(Reader &in, ScanDirective &d, void *start,
+                                                    const ScanSet *set, bool negated) {
+  bool acceptedNothing = true;
+  for (;;) {
+    if (d.widthGiven) {
+      if (d.widthLeft < 1) break;
+      --d.widthLeft;
+    }
+    const int c = ReadChar(in, &d);
+    if (c == -1) {
+      PushBackChar(in, &d, c);
+      break;
+    }
+    if (!AcceptTextChar<Char>(kConversion, c, set, negated)) {
+      PushBackChar(in, &d, c);
+      break;
+    }
+    if (d.noAssign) {
+      acceptedNothing = false;
+      continue;
+    }
+    if (StoreTextChar<Char>(in, d, c) == StoreResult::kFull) {
+      ClearFirst(start, d.charKind);
+      return Outcome::kMatchFailure;
+    }
+  }
+
+  if (d.noAssign) return acceptedNothing ? Outcome::kMatchFailure : Outcome::kSkipped;
+  if (d.destination == start) return Outcome::kMatchFailure;
+  if (kConversion != 'c') ClearFirst(d.destination, d.charKind);  // the terminator
+  return Outcome::kStored;
+}
+
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline Outcome ScanText(ScanState<Char, Reader> &s) {
   ScanDirective &d = s.d;
   s.PushBack(d.lastChar);
   void *start = nullptr;
@@ -188,13 +284,12 @@ template <typename Char>
     d.roomLeft = d.conversion == 'c' ? size : size - 1;
   }
 
-  uint8_t *set = nullptr;
+  ScanSet set{};
   bool negated = false;
   if (d.conversion == '{') {
-    set = ScanSetBitmap(s);
-    if (set == nullptr) return Outcome::kMatchFailure;
+    if (!ScanSetBitmap(s, &set)) return Outcome::kMatchFailure;
     if (Unit(*s.conversionAt) != '[') return Outcome::kMatchFailure;
-    const Char *close = ParseScanSet(s.conversionAt, set, &negated);
+    const Char *close = ParseScanSet(s.conversionAt, &set, &negated);
     if (close == nullptr) {
       if (!d.noAssign) ClearFirst(start, d.charKind);
       return Outcome::kMatchFailure;
@@ -202,36 +297,20 @@ template <typename Char>
     s.conversionAt = close;
   }
 
-  bool acceptedNothing = true;
-  for (;;) {
-    if (d.widthGiven) {
-      if (d.widthLeft < 1) break;
-      --d.widthLeft;
-    }
-    const int c = s.Get();
-    if (c == -1) {
-      s.PushBack(c);
+  // One loop per conversion: the acceptance test is decided outside it.
+  Outcome outcome;
+  switch (d.conversion) {
+    case 'c':
+      outcome = ReadTextField<Char, 'c'>(s.in, d, start, &set, negated);
       break;
-    }
-    if (!AcceptTextChar(s, c, set, negated)) {
-      s.PushBack(c);
+    case 's':
+      outcome = ReadTextField<Char, 's'>(s.in, d, start, &set, negated);
       break;
-    }
-    if (d.noAssign) {
-      acceptedNothing = false;
-      continue;
-    }
-    if (StoreTextChar(s, c) == StoreResult::kFull) {
-      ClearFirst(start, d.charKind);
-      return Outcome::kMatchFailure;
-    }
+    default:
+      outcome = ReadTextField<Char, '{'>(s.in, d, start, &set, negated);
+      break;
   }
-
-  if (d.noAssign) return acceptedNothing ? Outcome::kMatchFailure : Outcome::kSkipped;
-  if (d.destination == start) return Outcome::kMatchFailure;
-  if (d.conversion != 'c') ClearFirst(d.destination, d.charKind);  // the terminator
-  ++s.assignedCount;
-  return Outcome::kStored;
+  return outcome;
 }
 
 }  // namespace vel

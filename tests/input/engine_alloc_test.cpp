@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -85,6 +86,29 @@ TEST(EngineAlloc, GrowthLimit) {
   wide.capacity = wide.used = 46006271;
   EXPECT_EQ(-1, vel::VelExtendFloatLen(&wide));
   EXPECT_EQ(46006271u, wide.capacity);
+}
+
+// No storage keeps the digits of a number: growth zero-fills what it gives
+// up, the release what the scan wrote in place and the heap block.
+TEST(EngineAlloc, FloatTextIsZeroFilled) {
+  vel::FloatText<char> ft;
+  vel::InitFloatText(&ft);
+  memset(ft.inlineText, 0, sizeof ft.inlineText);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(0, vel::AppendFloatChar(&ft, '7'));
+  vel::VelReleaseFloatText(&ft, 101);
+  for (char c : ft.inlineText) ASSERT_EQ(0, c);
+
+  vel::InitFloatText(&ft);
+  test::TrackAllocationsOf(kGrown1);
+  for (int i = 0; i < 350; ++i) ASSERT_EQ(0, vel::AppendFloatChar(&ft, '8'));
+  EXPECT_EQ(kGrown1, ft.capacity);
+  EXPECT_EQ(ft.heapText, ft.text);
+  for (char c : ft.inlineText) ASSERT_EQ(0, c);  // given up at the growth
+  EXPECT_EQ('8', ft.heapText[349]);
+  vel::VelReleaseFloatText(&ft, 0);
+  EXPECT_EQ(nullptr, ft.heapText);
+  EXPECT_EQ(0, test::LiveTrackedBlocks());
+  test::TrackAllocationsOf(0);
 }
 
 class WideAlloc : public testing::Test {

@@ -217,7 +217,7 @@ class Generator {
 
   void AddSet(Generated *g) {
     struct Set {
-      const char *spec;
+      const char *format;
       const char *members;
     };
     static const Set kSets[] = {{"[a-z]", "abcxyz"},     {"[^,]", "ab c1"},  {"[]a]", "]a"},
@@ -228,7 +228,7 @@ class Generator {
     std::string width = Pick(0, 2) == 0 ? std::to_string(Pick(1, 8)) : "";
     const int n = Pick(1, 8);
     NoteWidth(width, static_cast<size_t>(n));
-    g->format += "%" + width + set.spec;
+    g->format += "%" + width + set.format;
     g->input += Digits(n, set.members);
     g->text.push_back(true);
   }
@@ -262,7 +262,7 @@ class Generator {
 };
 
 template <typename Char>
-struct Run {
+struct ScanRun {
   int result;
   std::vector<std::vector<unsigned char>> slots;
 };
@@ -274,8 +274,8 @@ std::wstring Widen(const std::string &s) {
 }
 
 template <typename Char, typename Scan>
-Run<Char> Execute(const Generated &g, Scan &&scan, bool withSizes) {
-  Run<Char> run;
+ScanRun<Char> Execute(const Generated &g, Scan &&scan, bool withSizes) {
+  ScanRun<Char> run;
   run.slots.assign(g.text.size(), std::vector<unsigned char>(kSlotBytes, 0xA5));
   std::vector<Arg> args;
   for (size_t i = 0; i < g.text.size(); ++i) {
@@ -300,7 +300,7 @@ std::vector<unsigned char> Terminated(const std::vector<unsigned char> &slot) {
 }
 
 template <typename Char>
-void Compare(const Generated &g, const Run<Char> &ours, const Run<Char> &theirs, int *excluded) {
+void Compare(const Generated &g, const ScanRun<Char> &ours, const ScanRun<Char> &theirs, int *excluded) {
   if (ours.result != theirs.result) {
     const bool percentMismatch = ours.result == -2 && g.format.find("%%") != std::string::npos;
     if (percentMismatch || EndsAfterOnlyCompletedNothing(ours.result, theirs.result) ||
@@ -334,6 +334,39 @@ TEST(ScanDifferential, NarrowAgainstSscanf) {
   }
   RecordProperty("excluded", excluded);
   EXPECT_LT(excluded, 200);
+}
+
+// The same through seekable files: the engine then reads through the
+// sources' primitives instead of the string reader.
+TEST(ScanDifferential, FilesAgainstFscanf) {
+  Generator gen(4242);
+  int excluded = 0;
+  for (int k = 0; k < 500; ++k) {
+    const Generated g = gen.Next();
+    FILE *ours_file = tmpfile();
+    FILE *their_file = tmpfile();
+    ASSERT_NE(nullptr, ours_file);
+    ASSERT_NE(nullptr, their_file);
+    for (FILE *f : {ours_file, their_file}) {
+      fwrite(g.input.data(), 1, g.input.size(), f);
+      rewind(f);
+    }
+    const auto ours =
+        Execute<char>(g, [&](auto... xs) { return fscanf_s(ours_file, g.format.c_str(), xs...); }, true);
+    const auto theirs =
+        Execute<char>(g, [&](auto... xs) { return fscanf(their_file, g.format.c_str(), xs...); }, false);
+    fclose(ours_file);
+    fclose(their_file);
+    // The entry point turns the engine's -2 into -1: a %% that meets another
+    // character is the exclusion of the string runs.
+    if (ours.result == -1 && theirs.result >= 0 && g.format.find("%%") != std::string::npos) {
+      ++excluded;
+      continue;
+    }
+    Compare(g, ours, theirs, &excluded);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_LT(excluded, 20);
 }
 
 TEST(ScanDifferential, WideAgainstSwscanf) {

@@ -84,11 +84,14 @@ const FrameCase kFrameCases[] = {
 TEST(ScanFrame, ResultRules) {
   for (const FrameCase &c : kFrameCases) {
     SCOPED_TRACE(testing::Message() << "format \"" << c.format << "\" input \"" << c.input << "\"");
-    int v[4] = {U, U, U, U};
+    const int untouched[4] = {U, U, U, U};
+    test::Guarded<int> v(4);
+    v.Fill(untouched, 4);
     NarrowInput in(c.input);
-    EXPECT_EQ(c.result, in.Scan(c.format, &v[0], &v[1], &v[2], &v[3]));
+    EXPECT_EQ(c.result, in.Scan(c.format, v.data(), v.data() + 1, v.data() + 2, v.data() + 3));
     EXPECT_EQ(c.rest, in.Rest());
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(c.values[i], v[i]) << "value " << i;
+    EXPECT_TRUE(v.OnlyChanged(0, 4));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(c.values[i], v.data()[i]) << "value " << i;
   }
 }
 

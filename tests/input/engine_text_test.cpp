@@ -198,10 +198,15 @@ TEST_F(LocaleTest, MultibyteIntoWideDestinations) {
     EXPECT_EQ(std::wstring(L"a\u20acb"), std::wstring(dest.data()));
   }
   {
+    // Cut short by the end of input: '?', and the reads past the end are no
+    // characters for %n.
     test::Guarded<wchar_t> dest(4);
-    NarrowInput in("\xc3");  // cut short by the end of input
-    EXPECT_EQ(1, in.Scan("%lc", dest.data(), 1u));
+    int n = -7;
+    NarrowInput in("\xc3");
+    EXPECT_EQ(1, in.Scan("%lc%n", dest.data(), 1u, &n));
+    EXPECT_TRUE(dest.OnlyChanged(0, 1));
     EXPECT_EQ(L'?', dest.data()[0]);
+    EXPECT_EQ(1, n);
   }
   {
     test::Guarded<wchar_t> dest(4);
