@@ -33,7 +33,7 @@ class LibraryFile : public ::testing::Test {
   test::ElfFile elf{LIBPROPERTY_SO_PATH};
 };
 
-TEST_F(LibraryFile, ExportsOnlyListedFunctionsAndNoData) {
+TEST_F(LibraryFile, ExportsExactlyTheListedFunctionsAndNoData) {
   ASSERT_TRUE(elf.ok());
   ASSERT_EQ(kExported.size(), 51u);
   std::set<std::string> defined;
@@ -43,21 +43,7 @@ TEST_F(LibraryFile, ExportsOnlyListedFunctionsAndNoData) {
     EXPECT_TRUE(kExported.count(sym.name)) << sym.name << " is exported but not part of the interface";
     defined.insert(sym.name);
   }
-  // The families that have landed so far.
-  for (const char *name : {"GetVelmoraVersion", "memcpy_s", "memmove_s", "memset_s", "wmemcpy_s",
-                           "wmemmove_s", "memcpy_sOptAsm", "memcpy_sOptTc", "memset_sOptAsm",
-                           "memset_sOptTc", "property_get", "property_set", "VelInputS",
-                           "VelInputSW", "VelClearDestBuf", "VelClearDestBufW", "sscanf_s",
-                           "vsscanf_s", "swscanf_s", "vswscanf_s", "fscanf_s", "vfscanf_s",
-                           "fwscanf_s", "vfwscanf_s", "scanf_s", "vscanf_s", "wscanf_s",
-                           "vwscanf_s", "strcpy_s", "strncpy_s", "wcscpy_s", "wcsncpy_s",
-                           "strcpy_error", "strncpy_error", "strcat_s", "strncat_s", "wcscat_s",
-                           "wcsncat_s", "strtok_s", "wcstok_s", "gets_s", "VelVsnprintfImpl",
-                           "VelVswprintfImpl", "sprintf_s", "vsprintf_s", "snprintf_s",
-                           "vsnprintf_s", "snprintf_truncated_s", "vsnprintf_truncated_s",
-                           "swprintf_s", "vswprintf_s"}) {
-    EXPECT_TRUE(defined.count(name)) << name << " is missing";
-  }
+  EXPECT_EQ(defined, kExported);
 }
 
 TEST_F(LibraryFile, NeedsOnlyTheCLibraryAndPlatformServices) {
