@@ -46,7 +46,7 @@ void ReadAllIntegers(benchmark::State &state) {
 void BM_fscanf_s_100k_ints(benchmark::State &state) { ReadAllIntegers<true>(state); }
 void BM_glibc_fscanf_100k_ints(benchmark::State &state) { ReadAllIntegers<false>(state); }
 
-BENCHMARK(BM_fscanf_s_100k_ints)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_glibc_fscanf_100k_ints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fscanf_s_100k_ints)->Name("fscanf_s 100k ints/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_glibc_fscanf_100k_ints)->Name("fscanf_s 100k ints/glibc")->Unit(benchmark::kMillisecond);
 
 }  // namespace
