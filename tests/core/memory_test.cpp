@@ -224,6 +224,7 @@ TEST_P(WideTest, OrderOfChecks) {
   } cases[] = {
       {"copies", false, 10, false, 5, ESUCCESS, Left::Copied},
       {"size zero", false, 0, false, 0, ERANGE, Left::Untouched},
+      {"size at wide limit", false, WIDE_SIZE_LIMIT, false, 5, ESUCCESS, Left::Copied},
       {"size at wide limit + 1", false, size_t{WIDE_SIZE_LIMIT} + 1, false, 1, ERANGE, Left::Untouched},
       {"null dest, count above size", true, 10, false, 11, ERANGE, Left::Untouched},
       {"null dest", true, 10, false, 5, EINVAL, Left::Untouched},
