@@ -7,13 +7,15 @@
 
 namespace vel {
 
-// The combined success test of memcpy_s: one branch on the hot path. With
-// count >= 1, two disjoint ranges also rule out dest == src.
+// The combined success test of memcpy_s: one branch on the hot path. The
+// ranges are disjoint when the pointers lie at least count apart; with count
+// >= 1 that also rules out dest == src. The distance is compared, not an end
+// address: without the upper size limit (the Tc form) dest + count can wrap.
 inline bool CopyAccepted(void *dest, size_t dest_size, const void *src, size_t count, size_t limit) {
   const uintptr_t d = Addr(dest);
   const uintptr_t s = Addr(src);
-  return (count - 1 < dest_size) & (dest_size <= limit) & (d != 0) & (s != 0) &
-         ((d + count <= s) | (s + count <= d));
+  const uintptr_t gap = d < s ? s - d : d - s;
+  return (count - 1 < dest_size) & (dest_size <= limit) & (d != 0) & (s != 0) & (gap >= count);
 }
 
 // Classifies a copy the success test refused, clearing as the codes require.

@@ -94,4 +94,25 @@ TEST(FastPathTc, SkipsUpperLimitOnlyWhenOtherwiseAccepted) {
   EXPECT_EQ(std::string(dest.data(), 4), "zzzz");
 }
 
+// With the upper limit skipped, dest_size and count can be large enough that
+// an end address wraps around: the ranges must still be judged as overlapping
+// (the call then falls to the size test), never copied.
+TEST(FastPathTc, OverlapJudgedWithoutAddressWraparound) {
+  test::Guarded<unsigned char> arena(64);
+  unsigned char *base = arena.data();
+  const struct {
+    size_t dest, src, count;
+  } kCases[] = {
+      {0, 16, SIZE_MAX - 8},   // dest + count wraps below src
+      {16, 0, SIZE_MAX - 8},   // src + count wraps below dest
+      {0, 0, SIZE_MAX},        // same pointer, dest + count wraps to dest - 1
+      {8, 8, SIZE_MAX - 64},   // same pointer, no wrap needed to see it
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(testing::Message() << "dest+" << c.dest << " src+" << c.src << " count " << c.count);
+    EXPECT_EQ(memcpy_sOptTc(base + c.dest, SIZE_MAX, base + c.src, c.count), ERANGE);
+    EXPECT_TRUE(arena.Unchanged());
+  }
+}
+
 }  // namespace
