@@ -91,6 +91,20 @@ inline uint64_t TakeInteger(uint32_t &flags, ArgList &args) {
   return magnitude;
 }
 
+inline constexpr char strNullPointer[] = "(nil)";
+
+// A null pointer reads "(nil)", never zero-padded; its "0x" is already gone
+// with the digits of the zero.
+template <typename Char>
+[[gnu::always_inline]] inline void VelNumberCompatZero(PrintDirective<Char> &d,
+                                                     uint64_t magnitude) {
+  if ((d.flagBits & PF_POINTER) != 0 && magnitude == 0) {
+    d.fieldText = strNullPointer;
+    d.fieldTextCount = sizeof strNullPointer - 1;
+    d.flagBits &= ~PF_ZERO;
+  }
+}
+
 template <typename Char>
 [[gnu::always_inline]] inline Step ConvertInteger(OutputCursor<Char> &out, PrintDirective<Char> &d,
                                                   ArgList &args, Char conv) {
@@ -160,12 +174,7 @@ template <typename Char>
   d.fieldText = text;
   d.fieldTextCount = static_cast<int32_t>(end - text);
 
-  // VelNumberCompatZero: a null pointer reads "(nil)".
-  if ((f & PF_POINTER) != 0 && magnitude == 0) {
-    d.fieldText = "(nil)";
-    d.fieldTextCount = 5;
-    f &= ~PF_ZERO;
-  }
+  VelNumberCompatZero(d, magnitude);
   return VelEmitField<Char, TextKind::kNumber>(out, d);
 }
 
