@@ -122,7 +122,7 @@ constexpr auto kFillZero = MakeFillTable(0, std::make_index_sequence<kFillInline
 constexpr auto kFillOnes = MakeFillTable(1, std::make_index_sequence<kFillInlineMax>{});
 constexpr auto kFillBytes = MakeFillTable(2, std::make_index_sequence<kFillInlineMax>{});
 
-constexpr bool Aligned8(const void *p) { return (reinterpret_cast<uintptr_t>(p) & 7) == 0; }
+inline bool Aligned8(const void *p) { return (reinterpret_cast<uintptr_t>(p) & 7) == 0; }
 
 template <size_t kSizeLimit>
 inline errno_t CopySmall(void *dest, size_t dest_size, const void *src, size_t count) {
