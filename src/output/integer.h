@@ -172,7 +172,7 @@ template <typename Char>
     }
   }
   d.fieldText = text;
-  d.fieldTextCount = static_cast<int32_t>(end - text);
+  d.fieldTextCount = static_cast<size_t>(end - text);
 
   VelNumberCompatZero(d, magnitude);
   return VelEmitField<Char, TextKind::kNumber>(out, d);

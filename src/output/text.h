@@ -44,7 +44,7 @@ void VelDecodeTypeSchar(PrintDirective<Char> &d, const char *s) {
     length = strnlen(s, static_cast<size_t>(d.precision));
   }
   d.fieldText = s;
-  d.fieldTextCount = static_cast<int32_t>(length);
+  d.fieldTextCount = length;
   d.fieldTextWide = 0;
 }
 
@@ -59,7 +59,7 @@ void VelDecodeTypeSwchar(PrintDirective<Char> &d, const wchar_t *s) {
   }
   if (length > size_t{WIDE_SIZE_LIMIT}) length = 0;
   d.fieldText = s;
-  d.fieldTextCount = static_cast<int32_t>(length);
+  d.fieldTextCount = length;
   d.fieldTextWide = 1;
 }
 
