@@ -40,14 +40,15 @@ struct Traits<char> {
 
   // Each wide character becomes its multibyte form in the current locale.
   // The shift state is the call's own, not wctomb's hidden one shared by
-  // every thread.
+  // every thread.  wcrtomb either fails with -1 or stores at least one byte:
+  // a zero wide character becomes the NUL byte, which is written and counted.
   [[gnu::always_inline]] static Step WriteWide(OutputCursor<char> &out, const wchar_t *text,
                                                size_t n) {
     mbstate_t state{};
     for (size_t i = 0; i < n; ++i) {
       char bytes[17] = {};
       const size_t r = wcrtomb(bytes, text[i], &state);
-      if (r == static_cast<size_t>(-1) || r == 0) return Step::kError;
+      if (r == static_cast<size_t>(-1)) return Step::kError;
       for (size_t k = 0; k < r; ++k) {
         if (out.Put(bytes[k]) != Step::kGo) return Step::kTruncated;
       }
