@@ -89,7 +89,8 @@ inline uint64_t TakeInteger(uint32_t &flags, ArgList &args) {
     value = is_signed ? va_arg(args.ap, ptrdiff_t)
                       : static_cast<int64_t>(va_arg(args.ap, size_t));
   } else if ((flags & PF_SIZE_T) != 0) {
-    value = is_signed ? va_arg(args.ap, std::make_signed_t<size_t>) : static_cast<int64_t>(va_arg(args.ap, size_t));
+    value = is_signed ? va_arg(args.ap, std::make_signed_t<size_t>)
+                      : static_cast<int64_t>(va_arg(args.ap, size_t));
   } else if ((flags & PF_INTMAX) != 0) {
     value = is_signed ? va_arg(args.ap, intmax_t)
                       : static_cast<int64_t>(va_arg(args.ap, uintmax_t));
