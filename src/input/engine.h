@@ -92,6 +92,37 @@ template <typename Char, typename Reader>
   return d->digitsSeen != 0;
 }
 
+// The one integer store: the value, already reduced to the target's width by
+// the finishing routine, through the unsigned form of the object's type
+// (which may access the signed object too).
+[[gnu::always_inline]] inline void StoreInteger(void *dest, StoreType type, uint64_t v) {
+  switch (type) {
+    case kStoreChar:
+      *static_cast<unsigned char *>(dest) = static_cast<unsigned char>(v);
+      break;
+    case kStoreShort:
+      *static_cast<unsigned short *>(dest) = static_cast<unsigned short>(v);
+      break;
+    case kStoreInt:
+      *static_cast<unsigned *>(dest) = static_cast<unsigned>(v);
+      break;
+    case kStoreLong:
+      *static_cast<unsigned long *>(dest) = v;
+      break;
+    case kStoreLongLong:
+      *static_cast<unsigned long long *>(dest) = v;
+      break;
+    case kStorePointer:
+      *static_cast<void **>(dest) = reinterpret_cast<void *>(static_cast<uintptr_t>(v));
+      break;
+  }
+}
+
+// int, short or char by sizeClass (1, 0, below 0).
+constexpr StoreType NarrowStoreType(int sizeClass) {
+  return sizeClass >= 1 ? kStoreInt : sizeClass == 0 ? kStoreShort : kStoreChar;
+}
+
 // Sign, prefix, digits, finishing and store of the integer conversions.
 template <typename Char, typename Reader>
 [[gnu::always_inline]] inline Outcome ScanInteger(ScanState<Char, Reader> &s) {
@@ -103,18 +134,15 @@ template <typename Char, typename Reader>
   d.destination = dest;
   if (dest == nullptr) return Outcome::kNullDestination;
   if (d.target64) {
-    *static_cast<uint64_t *>(dest) = d.accum64;
-  } else if (d.sizeClass == 1) {
-    *static_cast<uint32_t *>(dest) = static_cast<uint32_t>(d.accum);
-  } else if (d.sizeClass == 0) {
-    *static_cast<uint16_t *>(dest) = static_cast<uint16_t>(d.accum);
+    StoreInteger(dest, d.type64, d.accum64);
   } else {
-    *static_cast<uint8_t *>(dest) = static_cast<uint8_t>(d.accum);
+    StoreInteger(dest, NarrowStoreType(d.sizeClass), d.accum);
   }
   return Outcome::kStored;
 }
 
-// %n: the characters consumed so far; never counted as an assignment.
+// %n: the characters consumed so far; never counted as an assignment.  The
+// size letters alone decide the object (%I64n stores an int).
 template <typename Char, typename Reader>
 [[gnu::always_inline]] inline Outcome ScanCount(ScanState<Char, Reader> &s) {
   ScanDirective &d = s.d;
@@ -122,15 +150,7 @@ template <typename Char, typename Reader>
   d.destination = va_arg(*s.args, void *);
   if (d.destination == nullptr) return Outcome::kNullDestination;
   const uint32_t count = static_cast<uint32_t>(d.readCount);
-  if (d.sizeClass >= 2) {
-    *static_cast<uint64_t *>(d.destination) = count;
-  } else if (d.sizeClass == 1) {
-    *static_cast<uint32_t *>(d.destination) = count;
-  } else if (d.sizeClass == 0) {
-    *static_cast<uint16_t *>(d.destination) = static_cast<uint16_t>(count);
-  } else {
-    *static_cast<uint8_t *>(d.destination) = static_cast<uint8_t>(count);
-  }
+  StoreInteger(d.destination, d.sizeClass >= 2 ? d.type64 : NarrowStoreType(d.sizeClass), count);
   return Outcome::kSkipped;
 }
 
@@ -199,6 +219,7 @@ template <typename Char, typename Reader>
         case 'p':
           d.sizeClass = 1;
           d.target64 = 1;
+          d.type64 = kStorePointer;
           [[fallthrough]];
         case 'd':
         case 'i':

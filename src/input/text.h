@@ -134,14 +134,24 @@ const Char *ParseScanSet(const Char *at, ScanSet *set, bool *negated) {
 }
 
 // Narrow input into a wchar_t destination: one multibyte character, read
-// byte by byte until mbtowc accepts it; '?' when it never does.
+// byte by byte until mbrtowc accepts it; '?' when it never does.  Every try
+// starts from the state the field had before this character (the buffer is
+// converted from its first byte each time); only a success moves it on.
 template <typename Reader>
-[[gnu::always_inline]] inline wchar_t MultibyteToWide(Reader &in, ScanDirective *d, int c) {
+[[gnu::always_inline]] inline wchar_t MultibyteToWide(Reader &in, ScanDirective *d, int c, mbstate_t *state) {
   char buf[7] = {};
   buf[0] = static_cast<char>(c);
   wchar_t wc = L'?';
+  const auto convert = [&]() {
+    mbstate_t attempt = *state;
+    const size_t r = mbrtowc(&wc, buf, sizeof buf, &attempt);
+    // 0 is the NUL character, (size_t)-1 and -2 no character.
+    if (r == 0 || r > sizeof buf) return false;
+    *state = attempt;
+    return true;
+  };
   if (c < 0x80) {
-    if (mbtowc(&wc, buf, sizeof buf) < 1) wc = L'?';
+    if (!convert()) wc = L'?';
     return wc;
   }
   const int maxLen = static_cast<int>(MB_CUR_MAX);
@@ -152,20 +162,22 @@ template <typename Reader>
     if (next == -1) PushBackChar(in, d, next);
     buf[k] = static_cast<char>(next);
     buf[k + 1] = 0;
-    if (mbtowc(&wc, buf, sizeof buf) >= 1) return wc;
+    if (convert()) return wc;
   }
 }
 
 enum class StoreResult { kStored, kDropped, kFull };
 
 // Stores one accepted character c into the destination.
+// `state` is the field's conversion state (multibyte input into wchar_t, or
+// wide input into char).
 template <typename Char, typename Reader>
-[[gnu::always_inline]] inline StoreResult StoreTextChar(Reader &in, ScanDirective &d, int c) {
+[[gnu::always_inline]] inline StoreResult StoreTextChar(Reader &in, ScanDirective &d, int c, mbstate_t *state) {
   if constexpr (sizeof(Char) == 1) {
     if (d.roomLeft == 0) return StoreResult::kFull;
     if (d.charKind == 1) {
       wchar_t *dest = static_cast<wchar_t *>(d.destination);
-      *dest = MultibyteToWide(in, &d, c);
+      *dest = MultibyteToWide(in, &d, c, state);
       d.destination = dest + 1;
     } else {
       char *dest = static_cast<char *>(d.destination);
@@ -186,9 +198,11 @@ template <typename Char, typename Reader>
     }
     // A char destination gets the unit's multibyte form; roomLeft counts bytes.
     char buf[17] = {};
-    const int r = wctomb(buf, static_cast<wchar_t>(c));
-    if (r < 1 || r > 17) return StoreResult::kDropped;
-    const size_t n = static_cast<size_t>(r);
+    const size_t n = wcrtomb(buf, static_cast<wchar_t>(c), state);
+    if (n == 0 || n > sizeof buf) {
+      *state = mbstate_t{};  // undefined after a failure
+      return StoreResult::kDropped;
+    }
     if (n > d.roomLeft) return StoreResult::kFull;
     if (memcpy_s(d.destination, d.roomLeft, buf, n) != ESUCCESS) return StoreResult::kFull;
     d.destination = static_cast<char *>(d.destination) + n;
@@ -239,6 +253,7 @@ template <typename Char, int kConversion, typename Reader>
 [[gnu::always_inline]] inline Outcome ReadTextField(Reader &in, ScanDirective &d, void *start,
                                                     const ScanSet *set, bool negated) {
   bool acceptedNothing = true;
+  mbstate_t state{};  // owned by this field, never the C library's hidden one
   for (;;) {
     if (d.widthGiven) {
       if (d.widthLeft < 1) break;
@@ -257,7 +272,7 @@ template <typename Char, int kConversion, typename Reader>
       acceptedNothing = false;
       continue;
     }
-    if (StoreTextChar<Char>(in, d, c) == StoreResult::kFull) {
+    if (StoreTextChar<Char>(in, d, c, &state) == StoreResult::kFull) {
       ClearFirst(start, d.charKind);
       return Outcome::kMatchFailure;
     }
