@@ -41,9 +41,9 @@ void BuildDirective(char (&text)[16], uint32_t flags, char conv) {
 
 }  // namespace
 
-FloatText VelFloatText(uint32_t flagBits, int32_t width, int32_t precision, char conv,
+FormattedFloat VelFloatText(uint32_t flagBits, int32_t width, int32_t precision, char conv,
                        char *workBuffer, ArgList &args) {
-  FloatText t{nullptr, 0, nullptr};
+  FormattedFloat t{nullptr, 0, nullptr};
   const bool isLong = (flagBits & PF_LONG_DOUBLE) != 0;
   long double longValue = 0;
   double value = 0;
