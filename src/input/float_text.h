@@ -1,11 +1,11 @@
 // Floating-point scanning: the characters of a plain decimal number gathered
-// into a growable text, converted by strtod.
+// into a growable text, converted exactly to the target type.
 #pragma once
 
+#include "input/float_convert.h"
 #include "input/scan_state.h"
 
 #include <cstdlib>
-#include <cwchar>
 
 namespace vel {
 
@@ -107,28 +107,19 @@ template <typename Char, typename Reader>
   return 0;
 }
 
-// strtod over the gathered text; the wide text is converted to multibyte
-// text first.  False when nothing converts.
-template <typename Char>
-bool ConvertFloatText(const FloatText<Char> *ft, double *value) {
+// The value of the gathered text.  The wide text holds nothing but ASCII
+// units (the gathering takes no others), so it is narrowed in place: byte i
+// lands in unit i / 4, which has been read by then.
+template <typename T, typename Char>
+bool ConvertFloatText(FloatText<Char> *ft, T *value) {
   if constexpr (sizeof(Char) == 1) {
-    char *end = nullptr;
-    *value = strtod(ft->text, &end);
-    return end != ft->text;
+    return ConvertDecimalText(ft->text, ft->used, value);
   } else {
-    const size_t room = 4 * ft->used + 4;
-    char *mb = static_cast<char *>(ScanAlloc(room));
-    if (mb == nullptr) return false;
-    const size_t n = wcstombs(mb, ft->text, room - 1);
-    bool ok = false;
-    if (n != static_cast<size_t>(-1)) {
-      mb[n] = 0;
-      char *end = nullptr;
-      *value = strtod(mb, &end);
-      ok = end != mb;
-    }
-    free(mb);
-    return ok;
+    char *narrow = reinterpret_cast<char *>(ft->text);
+    const Char *wide = ft->text;
+    for (size_t i = 0; i < ft->used; ++i) narrow[i] = static_cast<char>(wide[i]);
+    narrow[ft->used] = 0;
+    return ConvertDecimalText(narrow, ft->used, value);
   }
 }
 
@@ -168,11 +159,15 @@ template <typename Char, typename Reader>
   if (d.noAssign) return Outcome::kSkipped;
   d.destination = va_arg(*s.args, void *);
   if (d.destination == nullptr) return Outcome::kNullDestination;
-  double value = 0;
-  if (!ConvertFloatText(ft, &value)) return Outcome::kMatchFailure;
+  // Straight to the target type: a float narrowed from a double would be
+  // rounded twice.
   if (d.sizeClass < 2) {
-    *static_cast<float *>(d.destination) = static_cast<float>(value);
+    float value;
+    if (!ConvertFloatText(ft, &value)) return Outcome::kMatchFailure;
+    *static_cast<float *>(d.destination) = value;
   } else {
+    double value;
+    if (!ConvertFloatText(ft, &value)) return Outcome::kMatchFailure;
     *static_cast<double *>(d.destination) = value;
   }
   return Outcome::kStored;
