@@ -44,6 +44,9 @@ struct ScanDirective {
   StoreType type64;       // the object of a 64-bit target (set with target64)
 };
 
+// How a conversion ends.
+enum class Outcome { kStored, kSkipped, kMatchFailure, kNullDestination };
+
 // Every field but the two that live for the whole scan.
 inline void ResetScanDirective(ScanDirective *d) {
   const int lastChar = d->lastChar;

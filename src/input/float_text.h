@@ -2,6 +2,7 @@
 // into a growable text, converted exactly to the target type.
 #pragma once
 
+#include "input/alloc.h"
 #include "input/float_convert.h"
 #include "input/scan_state.h"
 
@@ -82,22 +83,22 @@ template <typename Char>
 template <typename Char, typename Reader>
 [[gnu::always_inline]] inline int VelInputFloatSign(Reader &in, ScanDirective *d, FloatText<Char> *ft) {
   if (d->widthGiven && d->widthLeft < 1) return 0;
-  const int c = d->lastChar = in.Get(&d->readCount);
+  const int c = ReadChar(in, d);
   if (c == '+' || c == '-') {
     if (d->widthGiven) --d->widthLeft;
     if (c == '-' && AppendFloatChar(ft, '-') != 0) return -1;
     return 0;
   }
-  in.PushBack(c, &d->readCount);
+  PushBackChar(in, d, c);
   return 0;
 }
 
 template <typename Char, typename Reader>
 [[gnu::always_inline]] inline int VelInputFloatDigit(Reader &in, ScanDirective *d, FloatText<Char> *ft) {
   while (!d->widthGiven || d->widthLeft >= 1) {
-    const int c = d->lastChar = in.Get(&d->readCount);
+    const int c = ReadChar(in, d);
     if (c < '0' || c > '9') {
-      in.PushBack(c, &d->readCount);
+      PushBackChar(in, d, c);
       return 0;
     }
     if (d->widthGiven) --d->widthLeft;
@@ -126,24 +127,24 @@ bool ConvertFloatText(FloatText<Char> *ft, T *value) {
 template <typename Char, typename Reader>
 [[gnu::always_inline]] inline Outcome ScanFloat(ScanState<Char, Reader> &s, FloatText<Char> *ft) {
   ScanDirective &d = s.d;
-  s.PushBack(d.lastChar);
+  PushBackChar(s.in, &d, d.lastChar);
   ft->used = 0;
   if (VelInputFloatSign<Char>(s.in, &d, ft) != 0 || VelInputFloatDigit<Char>(s.in, &d, ft) != 0) {
     return Outcome::kMatchFailure;
   }
   if (s.WidthLeft()) {
-    const int c = s.Get();
+    const int c = ReadChar(s.in, &d);
     if (c == '.') {
       s.TakeWidth();
       if (AppendFloatChar(ft, '.') != 0 || VelInputFloatDigit<Char>(s.in, &d, ft) != 0) {
         return Outcome::kMatchFailure;
       }
     } else {
-      s.PushBack(c);
+      PushBackChar(s.in, &d, c);
     }
   }
   if (d.digitsSeen && s.WidthLeft()) {
-    const int c = s.Get();
+    const int c = ReadChar(s.in, &d);
     if (c == 'e' || c == 'E') {
       s.TakeWidth();
       if (AppendFloatChar(ft, 'e') != 0 || VelInputFloatSign<Char>(s.in, &d, ft) != 0 ||
@@ -151,7 +152,7 @@ template <typename Char, typename Reader>
         return Outcome::kMatchFailure;
       }
     } else {
-      s.PushBack(c);
+      PushBackChar(s.in, &d, c);
     }
   }
   ft->text[ft->used] = 0;

@@ -2,6 +2,8 @@
 // fit fails the conversion and leaves an empty string behind.
 #pragma once
 
+#include "input/alloc.h"
+#include "input/char_class.h"
 #include "input/scan_state.h"
 
 #include <climits>
@@ -10,6 +12,10 @@
 #include <cwchar>
 
 namespace vel {
+
+// Set bitmap sizes: 256 bits indexed by byte, 65536 bits by the low 16 bits.
+inline constexpr size_t kNarrowSetBytes = 32;
+inline constexpr size_t kWideSetBytes = 8192;
 
 // One zero element: a byte for char, a unit for wchar_t.
 inline void ClearFirst(void *start, int8_t charKind) {
@@ -137,8 +143,8 @@ const Char *ParseScanSet(const Char *at, ScanSet *set, bool *negated) {
 // byte by byte until mbrtowc accepts it; '?' when it never does.  Every try
 // starts from the state the field had before this character (the buffer is
 // converted from its first byte each time); only a success moves it on.
-template <typename Reader>
-[[gnu::always_inline]] inline wchar_t MultibyteToWide(Reader &in, ScanDirective *d, int c, mbstate_t *state) {
+template <typename Input>
+[[gnu::always_inline]] inline wchar_t MultibyteToWide(Input &in, ScanDirective *d, int c, mbstate_t *state) {
   char buf[7] = {};
   buf[0] = static_cast<char>(c);
   wchar_t wc = L'?';
@@ -171,8 +177,8 @@ enum class StoreResult { kStored, kDropped, kFull };
 // Stores one accepted character c into the destination.
 // `state` is the field's conversion state (multibyte input into wchar_t, or
 // wide input into char).
-template <typename Char, typename Reader>
-[[gnu::always_inline]] inline StoreResult StoreTextChar(Reader &in, ScanDirective &d, int c, mbstate_t *state) {
+template <typename Char, typename Input>
+[[gnu::always_inline]] inline StoreResult StoreTextChar(Input &in, ScanDirective &d, int c, mbstate_t *state) {
   if constexpr (sizeof(Char) == 1) {
     if (d.roomLeft == 0) return StoreResult::kFull;
     if (d.charKind == 1) {
@@ -228,8 +234,8 @@ template <typename Char>
 
 // The set bitmap of this directive: on the stack for narrow scans, one heap
 // block per wide scan.  False when that block cannot be had.
-template <typename Char, typename Reader>
-[[gnu::always_inline]] inline bool ScanSetBitmap(ScanState<Char, Reader> &s, ScanSet *set) {
+template <typename Char, typename Input>
+[[gnu::always_inline]] inline bool ScanSetBitmap(ScanState<Char, Input> &s, ScanSet *set) {
   if constexpr (sizeof(Char) == 1) {
     // 32 bytes: cleared whole, so every byte lies inside the written range.
     memset(s.narrowSet, 0, kNarrowSetBytes);
@@ -247,10 +253,9 @@ template <typename Char, typename Reader>
   return true;
 }
 
-// The reading loop and the end of a text field, on a register copy of the
-// directive: the character stores could otherwise alias it.
-template <typename Char, int kConversion, typename Reader>
-[[gnu::always_inline]] inline Outcome ReadTextField(Reader &in, ScanDirective &d, void *start,
+// The reading loop and the end of a text field.
+template <typename Char, int kConversion, typename Input>
+[[gnu::always_inline]] inline Outcome ReadTextField(Input &in, ScanDirective &d, void *start,
                                                     const ScanSet *set, bool negated) {
   bool acceptedNothing = true;
   mbstate_t state{};  // owned by this field, never the C library's hidden one
@@ -284,10 +289,10 @@ template <typename Char, int kConversion, typename Reader>
   return Outcome::kStored;
 }
 
-template <typename Char, typename Reader>
-[[gnu::always_inline]] inline Outcome ScanText(ScanState<Char, Reader> &s) {
+template <typename Char, typename Input>
+[[gnu::always_inline]] inline Outcome ScanText(ScanState<Char, Input> &s) {
   ScanDirective &d = s.d;
-  s.PushBack(d.lastChar);
+  PushBackChar(s.in, &d, d.lastChar);
   void *start = nullptr;
   if (!d.noAssign) {
     start = va_arg(*s.args, void *);
