@@ -93,19 +93,47 @@ template <typename Char, typename Reader>
   return 0;
 }
 
+// The loop works on copies of the reader, the counters and the text
+// position: a store of a narrow character may alias any of them in memory,
+// in registers it cannot.
 template <typename Char, typename Reader>
 [[gnu::always_inline]] inline int VelInputFloatDigit(Reader &in, ScanDirective *d, FloatText<Char> *ft) {
-  while (!d->widthGiven || d->widthLeft >= 1) {
-    const int c = ReadChar(in, d);
+  Reader r = in;
+  const bool widthGiven = d->widthGiven != 0;
+  int widthLeft = d->widthLeft;
+  int readCount = d->readCount;
+  int c = d->lastChar;
+  bool any = false;
+  int result = 0;
+  Char *text = ft->text;
+  size_t used = ft->used;
+  size_t capacity = ft->capacity;
+  while (!widthGiven || widthLeft >= 1) {
+    c = ReadChar(r, &readCount);
     if (c < '0' || c > '9') {
-      PushBackChar(in, d, c);
-      return 0;
+      PushBackChar(r, &readCount, c);
+      break;
     }
-    if (d->widthGiven) --d->widthLeft;
-    d->digitsSeen = 1;
-    if (AppendFloatChar(ft, c) != 0) return -1;
+    if (widthGiven) --widthLeft;
+    any = true;
+    text[used++] = static_cast<Char>(c);
+    if (used == capacity) [[unlikely]] {
+      ft->used = used;
+      if (GrowFloatText(ft) != 0) {
+        result = -1;
+        break;
+      }
+      text = ft->text;
+      capacity = ft->capacity;
+    }
   }
-  return 0;
+  in = r;
+  d->widthLeft = widthLeft;
+  d->readCount = readCount;
+  d->lastChar = c;
+  if (any) d->digitsSeen = 1;
+  ft->used = used;
+  return result;
 }
 
 // The value of the gathered text.  The wide text holds nothing but ASCII
