@@ -11,6 +11,9 @@ install(TARGETS property EXPORT libpropertyTargets
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/libproperty.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+# One page per family; every other function name is a symbolic link to it.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/man/man3
+  DESTINATION ${CMAKE_INSTALL_MANDIR} COMPONENT development)
 
 # What a consumer's link needs besides -lproperty: the platform's service
 # libraries are NEEDED by libproperty.so, so the linker has to find them when

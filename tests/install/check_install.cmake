@@ -59,7 +59,7 @@ function(check_layout name root libdir)
   set(lib ${root}/${libdir})
   foreach(file include/libproperty.h ${libdir}/libproperty.so.1 ${libdir}/libproperty.so
           ${libdir}/pkgconfig/libproperty.pc ${libdir}/cmake/libproperty/libpropertyConfig.cmake
-         )
+          share/man/man3/memcpy_s.3 share/man/man3/wscanf_s.3)
     expect("EXISTS ${root}/${file}" "${name}: ${file} is not installed")
   endforeach()
   file(GLOB stray ${lib}/libhost*)
