@@ -70,7 +70,7 @@ install(EXPORT libpropertyTargets NAMESPACE libproperty:: DESTINATION ${LIBPROPE
 if(LIBPROPERTY_HOST_SERVICES)
   # The stand-ins as imported targets, so that a consumer's link finds them.
   install(EXPORT libpropertyHostServices NAMESPACE libproperty::
-    DESTINATION ${LIBPROPERTY_CMAKE_DIR} COMPONENT host-services)
+    DESTINATION ${LIBPROPERTY_CMAKE_DIR} COMPONENT development)
 endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/libpropertyConfig.cmake.in
   ${PROJECT_BINARY_DIR}/libpropertyConfig.cmake
