@@ -187,10 +187,12 @@ FormatPlan PlanFormat(const Char *f, const std::vector<int> &star_values) {
         switch (u) {
           case 'd': case 'i':
             plan.slots.push_back({Slot::kInt, -1, -1});
+            if (precision > 512) plan.comparable = false;  // ours cuts it to 512
             if (!int_size || (flags & F_HASH)) plan.comparable = false;
             break;
           case 'u': case 'o': case 'x': case 'X':
             plan.slots.push_back({Slot::kInt, -1, -1});
+            if (precision > 512) plan.comparable = false;
             if (!int_size || (u == 'u' && (flags & F_HASH))) plan.comparable = false;
             break;
           case 'p':

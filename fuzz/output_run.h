@@ -321,6 +321,15 @@ void RunOutput(const uint8_t *data, size_t size) {
     FZ_CHECK(er == gr);
     FZ_CHECK(SameText(dest, w.big, static_cast<size_t>(gr) + 1));
   } else {
+    if (er != -2 || !SameText(dest, w.big, ds - 1)) {
+      fprintf(stderr, "ours %d glibc %d (size %zu), format:", er, gr, ds);
+      for (Char c : format) fprintf(stderr, " %x", static_cast<unsigned>(c));
+      fprintf(stderr, "\nours: ");
+      for (size_t i = 0; i < ds; ++i) fprintf(stderr, " %x", static_cast<unsigned>(dest[i]));
+      fprintf(stderr, "\nglibc:");
+      for (int i = 0; i < gr; ++i) fprintf(stderr, " %x", static_cast<unsigned>(w.big[i]));
+      fprintf(stderr, "\n");
+    }
     FZ_CHECK(er == -2);
     FZ_CHECK(SameText(dest, w.big, ds - 1));
   }

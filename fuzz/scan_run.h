@@ -92,10 +92,6 @@ std::basic_string<Char> Units(const std::string &raw, bool no_nul) {
   std::basic_string<Char> s;
   for (unsigned char c : raw) {
     if (no_nul && c == 0) c = 1;
-#ifdef FZ_SKIP_KNOWN_WIDE_DIGIT_OVERFLOW
-    // Units from 0x80000000 up overflow the wide digit test (being fixed).
-    if (sizeof(Char) > 1 && (c == 0xfa || c == 0xfb)) c = 0xfc;
-#endif
     if (sizeof(Char) > 1 && c >= 0xf8) {
       static const uint32_t kHigh[] = {0x3000, 0x10061, 0x80000000u, 0xfffffffeu,
                                        0x7fffffff, 0xe9, 0xffff, 0x100};
