@@ -134,7 +134,8 @@ void RunOutput(const uint8_t *data, size_t size) {
       else format.push_back(static_cast<Char>(c));
     }
   }
-  const FormatPlan plan = PlanFormat(format.c_str(), stars);
+  const bool multibyte = UseLocale((mode_byte >> 2) & 3) != 0;
+  const FormatPlan plan = PlanFormat(format.c_str(), stars, multibyte);
   if (plan.heavy || plan.slots.size() > kGp + kFp) return;
   int gp = 0, fp = 0, star_ordinal = 0;
   bool comparable = plan.comparable;

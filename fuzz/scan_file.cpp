@@ -15,6 +15,7 @@ template <typename Char>
 void Run(FuzzedDataProvider &in) {
   static ScanWorld w;
   const uint8_t shape = in.ConsumeIntegral<uint8_t>();
+  UseLocale(shape >> 5);
   const auto format = Units<Char>(in.ConsumeRandomLengthString(120), false);
   auto text = Units<Char>(in.ConsumeRandomLengthString(300), true);
   for (Char &c : text)

@@ -10,11 +10,17 @@ void RunStringScan(const uint8_t *data, size_t size) {
   static ScanWorld w;
   FuzzedDataProvider in(data, size);
   const uint8_t mode = in.ConsumeIntegral<uint8_t>();
+  UseLocale((mode >> 2) % 4);
   const auto format = Units<Char>(in.ConsumeRandomLengthString(120), false);
   const auto text = Units<Char>(in.ConsumeRandomLengthString(300), true);
   const ScanPlan plan = PlanScan(format.c_str());
   if (plan.slots.size() > kScanSlots) return;
-  const bool compare = sizeof(Char) == 1 && (mode & 3) == 0 && plan.comparable && !text.empty();
+  // Beyond nine digits the two differ by design (ours keeps the low bits of
+  // an int-sized value and saturates only outside 64 bits).
+  size_t run = 0, longest = 0;
+  for (Char c : text) longest = std::max(longest, run = (c >= '0' && c <= '9') ? run + 1 : 0);
+  const bool compare = sizeof(Char) == 1 && (mode & 3) == 0 && plan.comparable &&
+                       !text.empty() && longest <= 9;
   Layout l;
   Lay<Char>(w, plan, in, l, compare);
   int conversions = 0;
