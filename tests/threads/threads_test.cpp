@@ -113,11 +113,10 @@ class Worker {
   }
 
   // Numbers, words and floats from text, and multibyte/wide conversion in
-  // both directions.  The scan takes '.' as the point and leaves the number
-  // to strtod in the thread's locale: under de_DE that is the whole part.
+  // both directions.  A scanned float has '.' as its point in every locale.
   void ScanString(int k) {
+    const double x = id_ * 1000 + k + 0.5;
     const std::string number = std::to_string(id_ * 1000 + k) + ".5";
-    const double x = strtod(number.c_str(), nullptr);
     const std::string input =
         std::to_string(k * 7) + " word" + std::to_string(id_) + " " + number + " ff" + "\t-3";
     int n = 0, after = 0;
