@@ -76,9 +76,9 @@ inline uint32_t DigitOf(Char ch) {
   return static_cast<uint32_t>(ch) - uint32_t{'0'};
 }
 
-// The common shape of a directive, flags, width digits, then a '.' and
-// precision digits, is parsed by code that takes exactly the table's
-// transitions for it.
+// The common shape of a directive, flags, width digits, a '.' and precision
+// digits, then one size letter, is parsed by code that takes exactly the
+// table's transitions for it.
 constexpr bool ShapeFollowsTable() {
   auto of = [](char c) { return static_cast<CharClass>(velCharClass.of[static_cast<unsigned char>(c)]); };
   for (const char *c = " #+-0"; *c != '\0'; ++c) {
@@ -97,13 +97,57 @@ constexpr bool ShapeFollowsTable() {
   for (const ParseState s : before_dot) {
     if (Next(s, of('.')) != PS_DOT) return false;
   }
-  const ParseState before_conversion[] = {PS_PERCENT, PS_FLAGS, PS_WIDTH, PS_DOT, PS_PRECISION};
-  for (const ParseState s : before_conversion) {
-    if (Next(s, CC_CONVERSION) != PS_CONVERSION) return false;
+  const ParseState before_size[] = {PS_PERCENT, PS_FLAGS, PS_WIDTH, PS_DOT, PS_PRECISION};
+  for (const ParseState s : before_size) {
+    if (Next(s, CC_SIZE) != PS_SIZE || Next(s, CC_CONVERSION) != PS_CONVERSION) return false;
   }
+  if (Next(PS_SIZE, CC_CONVERSION) != PS_CONVERSION) return false;
   return true;
 }
 static_assert(ShapeFollowsTable());
+
+// The bits of one size letter other than 'I', whose rule looks further; p
+// is on the letter and moves onto the second letter of "hh" and "ll".
+template <typename Char>
+inline void TakeSize(uint32_t &flags, const Char *&p) {
+  switch (*p) {
+    case 'h':
+      if (p[1] == 'h') {
+        flags |= PF_CHAR;
+        ++p;
+      } else {
+        flags |= PF_SHORT;
+      }
+      break;
+    case 'l':
+      if (p[1] == 'l') {
+        flags |= PF_LONG_LONG;
+        ++p;
+      } else {
+        flags |= PF_LONG;
+      }
+      break;
+    case 'L':
+    case 'q':
+      flags |= PF_LONG_LONG | PF_LONG_DOUBLE;
+      break;
+    case 'z':
+    case 'Z':
+      flags |= PF_SIZE_T;
+      break;
+    case 'j':
+      flags |= PF_INTMAX;
+      break;
+    case 't':
+      flags |= PF_PTRDIFF;
+      break;
+    case 'w':
+      flags |= PF_WIDE;
+      break;
+    default:  // 'N'
+      break;
+  }
+}
 
 // How a directive ends: at its conversion character, in a literal character
 // (the second '%' of "%%", the 'I' that is no size), or in a format error.
@@ -176,74 +220,43 @@ template <typename Char>
           if (!AddDigit(d.precision, static_cast<int>(ch - '0'))) return kError;
         }
         break;
-      case PS_SIZE:
+      case PS_SIZE: {
         state = PS_SIZE;
-        switch (ch) {
-          case 'h':
-            if (p[1] == 'h') {
-              d.flagBits |= PF_CHAR;
-              ++p;
-            } else {
-              d.flagBits |= PF_SHORT;
-            }
-            break;
-          case 'l':
-            if (p[1] == 'l') {
-              d.flagBits |= PF_LONG_LONG;
-              ++p;
-            } else {
-              d.flagBits |= PF_LONG;
-            }
-            break;
-          case 'L':
-          case 'q':
-            d.flagBits |= PF_LONG_LONG | PF_LONG_DOUBLE;
-            break;
-          case 'z':
-          case 'Z':
-            d.flagBits |= PF_SIZE_T;
-            break;
-          case 'j':
-            d.flagBits |= PF_INTMAX;
-            break;
-          case 't':
-            d.flagBits |= PF_PTRDIFF;
-            break;
-          case 'w':
-            d.flagBits |= PF_WIDE;
-            break;
-          case 'N':
-            break;
-          default: {  // 'I'
-            d.flagBits |= PF_INT64;
-            const Char c1 = p[1];
-            if (c1 == '3' && p[2] == '2') {
-              d.flagBits &= ~PF_INT64;
-              p += 2;
-            } else if (c1 == '6' && p[2] == '4') {
-              p += 2;
-            } else if (c1 == 'X' || c1 == 'd' || c1 == 'i' || c1 == 'o' || c1 == 'u' || c1 == 'x') {
-              // the conversion follows
-            } else {
-              // Not a size after all: the 'I' is literal text and the
-              // directive so far writes nothing.
-              return {p, 'I', DirectiveEnd::kLiteral};
-            }
-            break;
-          }
+        if (ch != 'I') {
+          TakeSize(d.flagBits, p);
+          break;
+        }
+        // The I rule: a size only before "32", "64" or an integer conversion.
+        d.flagBits |= PF_INT64;
+        const Char c1 = p[1];
+        if (c1 == '3' && p[2] == '2') {
+          d.flagBits &= ~PF_INT64;
+          p += 2;
+        } else if (c1 == '6' && p[2] == '4') {
+          p += 2;
+        } else if (c1 == 'X' || c1 == 'd' || c1 == 'i' || c1 == 'o' || c1 == 'u' || c1 == 'x') {
+          // the conversion follows
+        } else {
+          // Not a size after all: the 'I' is literal text and the directive
+          // so far writes nothing.
+          return {p, 'I', DirectiveEnd::kLiteral};
         }
         break;
+      }
       default:  // PS_BAD; PS_PERCENT is entered only from the literal states
         return kError;
     }
   }
 }
 
-// Parses the common shape of a directive from the character after its '%'
-// and leaves p on the first character it does not take; false for a width
-// or precision above its limit.  `state` is the state reached.
+enum class ShapeEnd : uint8_t { kConversion, kMore, kError };
+
+// Parses the common shape of a directive (flags, width, precision, one size
+// letter but 'I') from the character after its '%' and leaves p on the first
+// character it does not take: a conversion, or more for the table.  A width
+// or precision above its limit is an error.  `state` is the state reached.
 template <typename Char>
-[[gnu::always_inline]] inline bool ParseShape(PrintDirective<Char> &d, const Char *&p,
+[[gnu::always_inline]] inline ShapeEnd ParseShape(PrintDirective<Char> &d, const Char *&p,
                                               ParseState &state) {
   Char c = *p;
   if (uint32_t bit = FlagBit(c); bit != 0) {
@@ -257,7 +270,7 @@ template <typename Char>
     state = PS_WIDTH;
     d.width = static_cast<int32_t>(DigitOf(c));
     while (DigitOf(c = *++p) <= 9) {
-      if (!AddDigit(d.width, static_cast<int>(DigitOf(c)))) return false;
+      if (!AddDigit(d.width, static_cast<int>(DigitOf(c)))) return ShapeEnd::kError;
     }
   }
   if (c == '.') {
@@ -266,11 +279,17 @@ template <typename Char>
     if (DigitOf(c = *++p) <= 9) {
       state = PS_PRECISION;
       do {
-        if (!AddDigit(d.precision, static_cast<int>(DigitOf(c)))) return false;
+        if (!AddDigit(d.precision, static_cast<int>(DigitOf(c)))) return ShapeEnd::kError;
       } while (DigitOf(c = *++p) <= 9);
     }
   }
-  return true;
+  CharClass cls = Traits<Char>::Class(c);
+  if (cls == CC_SIZE && c != 'I') {
+    state = PS_SIZE;
+    TakeSize(d.flagBits, p);
+    cls = Traits<Char>::Class(*++p);
+  }
+  return cls == CC_CONVERSION ? ShapeEnd::kConversion : ShapeEnd::kMore;
 }
 
 // In the literal states every character but '%' is copied and only '%'
@@ -319,9 +338,10 @@ template <typename Char>
     } else {
       const Char *at = p + 1;
       ParseState state = PS_PERCENT;
-      if (!ParseShape(d, at, state)) return Step::kError;
+      const ShapeEnd shape = ParseShape(d, at, state);
+      if (shape == ShapeEnd::kError) return Step::kError;
       conv = *at;
-      if (T::Class(conv) != CC_CONVERSION) {
+      if (shape == ShapeEnd::kMore) {
         const TableResult<Char> r = RunTable(d, at, args, state);
         if (r.end == DirectiveEnd::kError) return Step::kError;
         at = r.at;
