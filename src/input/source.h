@@ -54,9 +54,8 @@ struct SourceTraits<char> {
     if (c != EOF) ++source->consumedBytes;
     return c;
   }
-  static void FileUnget(ScanSource *source, int c) {
-    if (ungetc(c, source->file) == EOF) (void)fseek(source->file, -1, SEEK_CUR);
-    --source->consumedBytes;
+  static void ReturnToStream(FILE *file, int c) {
+    if (ungetc(c, file) == EOF) (void)fseek(file, -1, SEEK_CUR);
   }
 };
 
@@ -83,6 +82,20 @@ struct SourceTraits<wchar_t> {
   static int FileGet(ScanSource *source) {
     FILE *const file = source->file;
     unsigned char bytes[kUnit];
+#ifdef __GLIBC__
+    // getc_unlocked four times in one: glibc's stdio header reads the
+    // stream's buffer through these fields in its own getc_unlocked.
+    if (file->_IO_read_end - file->_IO_read_ptr >= static_cast<long>(kUnit)) {
+      memcpy(bytes, file->_IO_read_ptr, kUnit);
+      const int c = Decode(reinterpret_cast<const char *>(bytes));
+      if (c != -1) {
+        file->_IO_read_ptr += kUnit;
+        source->consumedBytes += kUnit;
+        return c;
+      }
+      return -1;  // the unit stays unread
+    }
+#endif
     for (size_t i = 0; i < kUnit; ++i) {
       const int b = getc_unlocked(file);
       if (b == EOF) {
@@ -99,12 +112,20 @@ struct SourceTraits<wchar_t> {
     source->consumedBytes += kUnit;
     return c;
   }
-  static void FileUnget(ScanSource *source, int c) {
+  static void ReturnToStream(FILE *file, int c) {
     const uint32_t unit = static_cast<uint32_t>(c);
     unsigned char bytes[kUnit];
     memcpy(bytes, &unit, kUnit);
-    GiveBackBytes(source->file, bytes, kUnit);
-    source->consumedBytes -= kUnit;
+#ifdef __GLIBC__
+    // ungetc four times in one, as glibc's ungetc takes back a byte that is
+    // still in front of the read pointer (its end-of-file flag is clear).
+    if (!feof_unlocked(file) && file->_IO_read_ptr - file->_IO_read_base >= static_cast<long>(kUnit) &&
+        memcmp(file->_IO_read_ptr - kUnit, bytes, kUnit) == 0) {
+      file->_IO_read_ptr -= kUnit;
+      return;
+    }
+#endif
+    GiveBackBytes(file, bytes, kUnit);
   }
 };
 
@@ -139,7 +160,6 @@ template <typename Char>
     source->modeBits = SOURCE_STREAM_DIRECT;
     return {true, Traits::StreamGet(file)};
   }
-  source->startOffset = offset;
   source->modeBits |= SOURCE_BUFFER_FILLED;
   if (offset == 0) {
     unsigned char mark[Traits::kMarkBytes];
@@ -175,6 +195,11 @@ template <typename Char, SourceKind kKind = SourceKind::kAny>
       const StartOutcome start = VelStartFileScan<Char>(source);
       if (start.answered) return start.value;
     }
+    if (source->unreadBytes != 0) {  // the character given back last
+      source->unreadBytes = 0;
+      source->consumedBytes += Traits::kUnit;
+      return static_cast<int>(source->startOffset);
+    }
     return Traits::FileGet(source);
   }
   if (mode & SOURCE_STREAM_DIRECT) return Traits::StreamGet(source->file);
@@ -197,21 +222,31 @@ template <typename Char, SourceKind kKind = SourceKind::kAny>
       source->unreadBytes += Traits::kUnit;
     }
   } else if (mode & SOURCE_BUFFER_FILLED) {
-    // A file scan that has read: the stream takes the character back.
-    Traits::FileUnget(source, c);
+    // A file scan that has read keeps the character for its next read; it
+    // goes back to the stream when the scan ends (or when a second one is
+    // given back first, which the engines never do).
+    if (source->unreadBytes != 0) Traits::ReturnToStream(source->file, static_cast<int>(source->startOffset));
+    source->unreadBytes = Traits::kUnit;
+    source->startOffset = static_cast<uint32_t>(c);
+    source->consumedBytes -= Traits::kUnit;
   } else if (mode & SOURCE_STREAM_DIRECT) {
     Traits::StreamUnget(c, source->file);
   }
 }
 
-// Ends a scan: a file scan gives up the stream's lock.  The stream already
-// stands right behind the last character used (every character given back
-// went back to it at once).  Nothing to do for strings and direct streams.
+// Ends a scan: a file scan returns the character it was given back to the
+// stream, which then stands right behind the last character used, and
+// gives up the stream's lock.  Nothing to do for strings and direct streams.
 template <typename Char, SourceKind kKind = SourceKind::kAny>
 inline void VelReleaseSource(ScanSource *source) {
   if (kKind == SourceKind::kString) return;
   const uint32_t mode = source->modeBits;
   if (!(mode & SOURCE_FILE_BUFFERED) || !(mode & SOURCE_BUFFER_FILLED)) return;
+  if (source->unreadBytes != 0) {
+    SourceTraits<Char>::ReturnToStream(source->file, static_cast<int>(source->startOffset));
+    source->unreadBytes = 0;
+    source->startOffset = 0;
+  }
   source->modeBits = mode & ~SOURCE_BUFFER_FILLED;
   funlockfile(source->file);
 }
