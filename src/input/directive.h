@@ -77,21 +77,24 @@ constexpr auto MakeScanFlagTable() {
   struct Table {
     ScanFlagClass cls[kFlagTableSize];
   } t{};
-  for (int c = '0'; c <= '9'; ++c) t.cls[c] = kFlagDigit;
-  t.cls['*'] = kFlagStar;
-  t.cls['h'] = kFlagShort;
-  t.cls['l'] = kFlagLong;
-  t.cls['L'] = t.cls['j'] = t.cls['q'] = t.cls['t'] = t.cls['z'] = kFlagWide64;
-  t.cls['w'] = kFlagWideChar;
-  t.cls['I'] = kFlagMsInt;
-  t.cls['F'] = kFlagIgnored;
-  t.cls['N'] = kFlagIgnored;
+  auto mark = [&t](const char *chars, ScanFlagClass cls) {
+    for (; *chars != '\0'; ++chars) t.cls[static_cast<unsigned char>(*chars)] = cls;
+  };
+  mark("0123456789", kFlagDigit);
+  mark("*", kFlagStar);
+  mark("h", kFlagShort);
+  mark("l", kFlagLong);
+  mark("Ljqtz", kFlagWide64);
+  mark("w", kFlagWideChar);
+  mark("I", kFlagMsInt);
+  mark("FN", kFlagIgnored);
   return t;
 }
 
 inline constexpr auto kScanFlagTable = MakeScanFlagTable();
-static_assert(kScanFlagTable.cls['%'] == kFlagEnd && kScanFlagTable.cls[0] == kFlagEnd);
-static_assert(kScanFlagTable.cls['9'] == kFlagDigit && kScanFlagTable.cls['z'] == kFlagWide64);
+static_assert(kScanFlagTable.cls[unsigned{'%'}] == kFlagEnd && kScanFlagTable.cls[0] == kFlagEnd);
+static_assert(kScanFlagTable.cls[unsigned{'9'}] == kFlagDigit &&
+              kScanFlagTable.cls[unsigned{'z'}] == kFlagWide64);
 
 // A width above this before one more digit would pass 214748369.
 inline constexpr int kWidthDigitLimit = 21474836;
