@@ -13,6 +13,9 @@
 #include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__aarch64__)
+#include <asm/ptrace.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
