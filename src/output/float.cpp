@@ -101,7 +101,7 @@ struct Radix {
   template <typename Char>
   bool Load() {
     bytes = nl_langinfo(RADIXCHAR);
-    length = static_cast<int32_t>(strlen(bytes));
+    length = bytes[0] == '\0' ? 0 : bytes[1] == '\0' ? 1 : static_cast<int32_t>(strlen(bytes));
     ascii = length == 1 && static_cast<unsigned char>(bytes[0]) < 0x80;
     wide = static_cast<unsigned char>(bytes[0]);
     if (sizeof(Char) == 1 || ascii) return true;
@@ -116,16 +116,31 @@ struct Radix {
   }
 };
 
-// Gathers short pieces of text and writes them in one go; long runs of one
-// character go to the cursor directly.  After the output ends, nothing more
-// is written.
+// Writes the pieces of one conversion.  When the whole field fits, they go
+// straight into the destination; otherwise short pieces are gathered and
+// written in one go, long runs of one character go to the cursor directly,
+// and after the output ends nothing more is written.
 template <typename Char>
 class Sink {
  public:
-  explicit Sink(OutputCursor<Char> &out) : out_(out) {}
+  // `field` is the length of the whole field, `pad` the padding in it.
+  Sink(OutputCursor<Char> &out, int64_t field, int64_t pad, char sign, uint32_t flags, bool zeros)
+      : out_(out), direct_(field <= out.room) {
+    const bool left = (flags & PF_MINUS) != 0;
+    if (!left && !zeros) Fill(' ', pad);
+    if (sign != 0) One(sign);
+    if (!left && zeros) Fill('0', pad);
+    right_ = left ? pad : 0;
+  }
 
   void Text(const char *s, int64_t n) {
     if (n <= 0) return;
+    if (direct_) {
+      Char *to = out_.next + used_;
+      for (int64_t i = 0; i < n; ++i) to[i] = static_cast<unsigned char>(s[i]);
+      used_ += n;
+      return;
+    }
     if (used_ + n > kSize) {
       Flush();
       if (n > kSize) {
@@ -134,19 +149,33 @@ class Sink {
       }
     }
     memcpy(text_ + used_, s, static_cast<size_t>(n));
-    used_ += static_cast<int32_t>(n);
+    used_ += n;
   }
 
   void One(char c) {
+    if (direct_) {
+      out_.next[used_++] = static_cast<unsigned char>(c);
+      return;
+    }
     if (used_ == kSize) Flush();
     text_[used_++] = c;
   }
 
   void Fill(char c, int64_t n) {
     if (n <= 0) return;
+    if (direct_) {
+      Char *to = out_.next + used_;
+      if (sizeof(Char) == 1 && n > 16) {
+        memset(to, c, static_cast<size_t>(n));
+      } else {
+        for (int64_t i = 0; i < n; ++i) to[i] = static_cast<Char>(c);
+      }
+      used_ += n;
+      return;
+    }
     if (used_ + n <= kSize) {
       memset(text_ + used_, c, static_cast<size_t>(n));
-      used_ += static_cast<int32_t>(n);
+      used_ += n;
       return;
     }
     Flush();
@@ -156,42 +185,52 @@ class Sink {
   void Point(const Radix &radix) {
     if (sizeof(Char) == 1 || radix.ascii) {
       Text(radix.bytes, radix.length);
-      return;
+    } else if (direct_) {
+      out_.next[used_++] = static_cast<Char>(radix.wide);
+    } else {
+      Flush();
+      if (step_ == Step::kGo) step_ = out_.Put(static_cast<Char>(radix.wide));
     }
-    Flush();
-    if (step_ == Step::kGo) step_ = out_.Put(static_cast<Char>(radix.wide));
   }
 
+  // Pads on the right and ends the field.
   Step Finish() {
+    Fill(' ', right_);
+    if (direct_) {
+      out_.Advance(static_cast<int32_t>(used_));
+      return Step::kGo;
+    }
     Flush();
     return step_;
   }
 
  private:
-  static constexpr int32_t kSize = 96;
+  static constexpr int64_t kSize = 96;
 
   void Flush() {
-    if (used_ > 0 && step_ == Step::kGo) step_ = Traits<Char>::WriteNumber(out_, text_, used_);
+    if (used_ > 0 && step_ == Step::kGo) {
+      step_ = Traits<Char>::WriteNumber(out_, text_, static_cast<int32_t>(used_));
+    }
     used_ = 0;
   }
 
   OutputCursor<Char> &out_;
+  const bool direct_;
   Step step_ = Step::kGo;
-  int32_t used_ = 0;
+  int64_t used_ = 0;  // units written directly, or gathered in text_
+  int64_t right_ = 0;
   char text_[kSize];
 };
 
-// Writes what comes before a body of `body` units: the padding on the left,
-// the sign, the zeros after it; returns the padding still due on the right.
-template <typename Char>
-int64_t Open(Sink<Char> &sink, char sign, int64_t body, int32_t width, uint32_t flags, bool zeros) {
+// The whole field's length and its padding, for a body of `body` units.
+struct Field {
+  int64_t length;
+  int64_t pad;
+};
+
+Field Measure(int64_t body, char sign, int32_t width) {
   const int64_t total = body + (sign != 0 ? 1 : 0);
-  const int64_t pad = width > total ? width - total : 0;
-  const bool left = (flags & PF_MINUS) != 0;
-  if (!left && !zeros) sink.Fill(' ', pad);
-  if (sign != 0) sink.One(sign);
-  if (!left && zeros) sink.Fill('0', pad);
-  return left ? pad : 0;
+  return width > total ? Field{width, width - total} : Field{total, 0};
 }
 
 int64_t Clamp(int64_t v, int64_t low, int64_t high) { return v < low ? low : v > high ? high : v; }
@@ -220,12 +259,11 @@ Step VelWriteDouble(OutputCursor<Char> &out, PrintDirective<Char> &d, double val
                     : (flags & PF_PLUS) != 0  ? '+'
                     : (flags & PF_SPACE) != 0 ? ' '
                                               : 0;
-  Sink<Char> sink(out);
   if (!std::isfinite(value)) {
     // Padded with spaces, whatever the '0' flag says.
-    const int64_t right = Open(sink, sign, 3, d.width, flags, false);
+    const Field field = Measure(3, sign, d.width);
+    Sink<Char> sink(out, field.length, field.pad, sign, flags, false);
     sink.Text(std::isnan(value) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf"), 3);
-    sink.Fill(' ', right);
     return sink.Finish();
   }
 
@@ -269,22 +307,21 @@ Step VelWriteDouble(OutputCursor<Char> &out, PrintDirective<Char> &d, double val
     if (magnitude >= 100) tail[tailLength++] = static_cast<char>('0' + magnitude / 100);
     tail[tailLength++] = static_cast<char>('0' + magnitude / 10 % 10);
     tail[tailLength++] = static_cast<char>('0' + magnitude % 10);
-    const int64_t right =
-        Open(sink, sign, 1 + pointUnits + fraction + tailLength, d.width, flags, (flags & PF_ZERO) != 0);
+    const Field field = Measure(1 + pointUnits + fraction + tailLength, sign, d.width);
+    Sink<Char> sink(out, field.length, field.pad, sign, flags, (flags & PF_ZERO) != 0);
     sink.One(n.count == 0 ? '0' : digits[0]);
     if (point) sink.Point(radix);
     const int64_t shown = Clamp(n.count - 1, 0, fraction);
     sink.Text(digits + 1, shown);
     sink.Fill('0', fraction - shown);
     sink.Text(tail, tailLength);
-    sink.Fill(' ', right);
     return sink.Finish();
   }
 
   const bool zeroWhole = n.count == 0 || n.point <= 0;
   const int64_t whole = zeroWhole ? 1 : n.point;
-  const int64_t right =
-      Open(sink, sign, whole + pointUnits + fraction, d.width, flags, (flags & PF_ZERO) != 0);
+  const Field field = Measure(whole + pointUnits + fraction, sign, d.width);
+  Sink<Char> sink(out, field.length, field.pad, sign, flags, (flags & PF_ZERO) != 0);
   if (zeroWhole) {
     sink.One('0');
   } else {
@@ -300,7 +337,6 @@ Step VelWriteDouble(OutputCursor<Char> &out, PrintDirective<Char> &d, double val
   const int64_t shown = Clamp(static_cast<int64_t>(n.count) - from, 0, fraction - lead);
   sink.Text(digits + from, shown);
   sink.Fill('0', fraction - lead - shown);
-  sink.Fill(' ', right);
   return sink.Finish();
 }
 
