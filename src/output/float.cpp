@@ -116,31 +116,67 @@ struct Radix {
   }
 };
 
-// Writes the pieces of one conversion.  When the whole field fits, they go
-// straight into the destination; otherwise short pieces are gathered and
-// written in one go, long runs of one character go to the cursor directly,
-// and after the output ends nothing more is written.
+// What one conversion writes, worked out before anything is written.
+struct Plan {
+  int64_t pad;        // padding units
+  char sign;          // 0 for none
+  bool left;          // pad on the right
+  bool zeros;         // pad with '0' after the sign
+  bool scientific;
+  bool point;         // a decimal point is shown
+  const char *word;   // "inf" or "nan", else null
+  const char *digits;
+  DecimalDigits n;
+  int32_t fraction;   // digits after the point
+  char tail[5];       // exponent
+  int32_t tailLength;
+};
+
+// Writes into a destination known to hold the whole field.
 template <typename Char>
-class Sink {
- public:
-  // `field` is the length of the whole field, `pad` the padding in it.
-  Sink(OutputCursor<Char> &out, int64_t field, int64_t pad, char sign, uint32_t flags, bool zeros)
-      : out_(out), direct_(field <= out.room) {
-    const bool left = (flags & PF_MINUS) != 0;
-    if (!left && !zeros) Fill(' ', pad);
-    if (sign != 0) One(sign);
-    if (!left && zeros) Fill('0', pad);
-    right_ = left ? pad : 0;
+struct DirectWriter {
+  Char *to;
+
+  void Text(const char *s, int64_t n) {
+    if (sizeof(Char) == 1 && n > 16) {
+      memcpy(to, s, static_cast<size_t>(n));
+    } else {
+      for (int64_t i = 0; i < n; ++i) to[i] = static_cast<unsigned char>(s[i]);
+    }
+    to += n > 0 ? n : 0;
   }
+  void Short(const char *s, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) to[i] = static_cast<unsigned char>(s[i]);
+    to += n;
+  }
+  void One(char c) { *to++ = static_cast<unsigned char>(c); }
+  void Fill(char c, int64_t n) {
+    if (sizeof(Char) == 1 && n > 16) {
+      memset(to, c, static_cast<size_t>(n));
+    } else {
+      for (int64_t i = 0; i < n; ++i) to[i] = static_cast<Char>(c);
+    }
+    to += n > 0 ? n : 0;
+  }
+  void Point(const Radix &radix) {
+    if (sizeof(Char) == 1 || radix.ascii) {
+      Text(radix.bytes, radix.length);
+    } else {
+      *to++ = static_cast<Char>(radix.wide);
+    }
+  }
+};
+
+// Writes through the cursor when the field may not fit: short pieces are
+// gathered and written in one go, long runs of one character go to the
+// cursor directly, and after the output ends nothing more is written.
+template <typename Char>
+class CursorWriter {
+ public:
+  explicit CursorWriter(OutputCursor<Char> &out) : out_(out) {}
 
   void Text(const char *s, int64_t n) {
     if (n <= 0) return;
-    if (direct_) {
-      Char *to = out_.next + used_;
-      for (int64_t i = 0; i < n; ++i) to[i] = static_cast<unsigned char>(s[i]);
-      used_ += n;
-      return;
-    }
     if (used_ + n > kSize) {
       Flush();
       if (n > kSize) {
@@ -149,91 +185,117 @@ class Sink {
       }
     }
     memcpy(text_ + used_, s, static_cast<size_t>(n));
-    used_ += n;
+    used_ += static_cast<int32_t>(n);
   }
-
+  void Short(const char *s, int32_t n) { Text(s, n); }
   void One(char c) {
-    if (direct_) {
-      out_.next[used_++] = static_cast<unsigned char>(c);
-      return;
-    }
     if (used_ == kSize) Flush();
     text_[used_++] = c;
   }
-
   void Fill(char c, int64_t n) {
     if (n <= 0) return;
-    if (direct_) {
-      Char *to = out_.next + used_;
-      if (sizeof(Char) == 1 && n > 16) {
-        memset(to, c, static_cast<size_t>(n));
-      } else {
-        for (int64_t i = 0; i < n; ++i) to[i] = static_cast<Char>(c);
-      }
-      used_ += n;
-      return;
-    }
     if (used_ + n <= kSize) {
       memset(text_ + used_, c, static_cast<size_t>(n));
-      used_ += n;
+      used_ += static_cast<int32_t>(n);
       return;
     }
     Flush();
     if (step_ == Step::kGo) step_ = out_.Repeat(static_cast<Char>(c), static_cast<int32_t>(n));
   }
-
   void Point(const Radix &radix) {
     if (sizeof(Char) == 1 || radix.ascii) {
       Text(radix.bytes, radix.length);
-    } else if (direct_) {
-      out_.next[used_++] = static_cast<Char>(radix.wide);
-    } else {
-      Flush();
-      if (step_ == Step::kGo) step_ = out_.Put(static_cast<Char>(radix.wide));
+      return;
     }
+    Flush();
+    if (step_ == Step::kGo) step_ = out_.Put(static_cast<Char>(radix.wide));
   }
-
-  // Pads on the right and ends the field.
   Step Finish() {
-    Fill(' ', right_);
-    if (direct_) {
-      out_.Advance(static_cast<int32_t>(used_));
-      return Step::kGo;
-    }
     Flush();
     return step_;
   }
 
  private:
-  static constexpr int64_t kSize = 96;
+  static constexpr int32_t kSize = 96;
 
   void Flush() {
-    if (used_ > 0 && step_ == Step::kGo) {
-      step_ = Traits<Char>::WriteNumber(out_, text_, static_cast<int32_t>(used_));
-    }
+    if (used_ > 0 && step_ == Step::kGo) step_ = Traits<Char>::WriteNumber(out_, text_, used_);
     used_ = 0;
   }
 
   OutputCursor<Char> &out_;
-  const bool direct_;
   Step step_ = Step::kGo;
-  int64_t used_ = 0;  // units written directly, or gathered in text_
-  int64_t right_ = 0;
+  int32_t used_ = 0;
   char text_[kSize];
 };
 
-// The whole field's length and its padding, for a body of `body` units.
-struct Field {
-  int64_t length;
-  int64_t pad;
-};
+int64_t Clamp(int64_t v, int64_t low, int64_t high) { return v < low ? low : v > high ? high : v; }
 
-Field Measure(int64_t body, char sign, int32_t width) {
-  const int64_t total = body + (sign != 0 ? 1 : 0);
-  return width > total ? Field{width, width - total} : Field{total, 0};
+template <typename Writer>
+[[gnu::always_inline]] inline void Emit(Writer &w, const Plan &p, const Radix &radix) {
+  if (!p.left && !p.zeros) w.Fill(' ', p.pad);
+  if (p.sign != 0) w.One(p.sign);
+  if (!p.left && p.zeros) w.Fill('0', p.pad);
+  const char *digits = p.digits;
+  const DecimalDigits n = p.n;
+  if (p.word != nullptr) {
+    w.Short(p.word, 3);
+  } else if (p.scientific) {
+    w.One(n.count == 0 ? '0' : digits[0]);
+    if (p.point) w.Point(radix);
+    const int64_t shown = Clamp(n.count - 1, 0, p.fraction);
+    w.Text(digits + 1, shown);
+    w.Fill('0', p.fraction - shown);
+    w.Short(p.tail, p.tailLength);
+  } else {
+    if (n.count == 0 || n.point <= 0) {
+      w.One('0');
+    } else {
+      const int32_t shown = n.count < n.point ? n.count : n.point;
+      w.Text(digits, shown);
+      w.Fill('0', n.point - shown);
+    }
+    if (p.point) w.Point(radix);
+    // Place j after the point holds digit point + j.
+    const int64_t lead =
+        n.count == 0 ? p.fraction : Clamp(-static_cast<int64_t>(n.point), 0, p.fraction);
+    w.Fill('0', lead);
+    const int32_t from = n.point > 0 ? n.point : 0;
+    const int64_t shown = Clamp(static_cast<int64_t>(n.count) - from, 0, p.fraction - lead);
+    w.Text(digits + from, shown);
+    w.Fill('0', p.fraction - lead - shown);
+  }
+  if (p.left) w.Fill(' ', p.pad);
 }
 
-int64_t Clamp(int64_t v, int64_t low, int64_t high) { return v < low ? low : v > high ? high : v; }
+// Works out the digits and the shape of the field for a finite value.
+void PlanNumber(Plan &p, double value, char lower, int32_t precision, bool hash,
+                char (&digits)[kDigitBufferSize]) {
+  p.digits = digits;
+  if (lower == 'f') {
+    p.n = VelFixedDigits(value, precision, digits);
+    p.scientific = false;
+    p.fraction = precision;
+  } else if (lower == 'e') {
+    p.n = VelScientificDigits(value, precision + 1, digits);
+    p.scientific = true;
+    p.fraction = precision;
+  } else {
+    // 'g': the digits of 'e' with `significant` digits, shown as 'f' when
+    // the exponent is small, without trailing zeros unless '#' is given.
+    const int32_t significant = precision == 0 ? 1 : precision;
+    p.n = VelScientificDigits(value, significant, digits);
+    const int32_t exponent = p.n.count == 0 ? 0 : p.n.point - 1;
+    p.scientific = !(significant > exponent && exponent >= -4);
+    p.fraction = p.scientific ? significant - 1 : significant - 1 - exponent;
+    if (!hash) {
+      while (p.n.count > 0 && digits[p.n.count - 1] == '0') --p.n.count;
+      const int32_t shown = p.scientific ? p.n.count - 1 : p.n.count - p.n.point;
+      p.fraction = static_cast<int32_t>(Clamp(shown, 0, p.fraction));
+    }
+  }
+  p.point = p.fraction > 0 || hash;
+}
 
 }  // namespace
 
@@ -255,89 +317,52 @@ Step VelWriteDouble(OutputCursor<Char> &out, PrintDirective<Char> &d, double val
   }
   const uint32_t flags = d.flagBits;
   const bool upper = conv == 'E' || conv == 'F' || conv == 'G';
-  const char sign = std::signbit(value)        ? '-'
-                    : (flags & PF_PLUS) != 0  ? '+'
-                    : (flags & PF_SPACE) != 0 ? ' '
-                                              : 0;
+  Plan p;
+  p.sign = std::signbit(value)        ? '-'
+           : (flags & PF_PLUS) != 0  ? '+'
+           : (flags & PF_SPACE) != 0 ? ' '
+                                     : 0;
+  p.left = (flags & PF_MINUS) != 0;
+  char digits[kDigitBufferSize];
+  int64_t body;
   if (!std::isfinite(value)) {
     // Padded with spaces, whatever the '0' flag says.
-    const Field field = Measure(3, sign, d.width);
-    Sink<Char> sink(out, field.length, field.pad, sign, flags, false);
-    sink.Text(std::isnan(value) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf"), 3);
-    return sink.Finish();
-  }
-
-  char digits[kDigitBufferSize];
-  const bool hash = (flags & PF_HASH) != 0;
-  const char lower = static_cast<char>(conv | 0x20);
-  DecimalDigits n;
-  bool scientific;
-  int32_t fraction;  // digits after the point
-  if (lower == 'f') {
-    n = VelFixedDigits(value, precision, digits);
-    scientific = false;
-    fraction = precision;
-  } else if (lower == 'e') {
-    n = VelScientificDigits(value, precision + 1, digits);
-    scientific = true;
-    fraction = precision;
+    p.zeros = false;
+    p.word = std::isnan(value) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
+    body = 3;
   } else {
-    // 'g': the digits of 'e' with `significant` digits, shown as 'f' when
-    // the exponent is small, without trailing zeros unless '#' is given.
-    const int32_t significant = precision == 0 ? 1 : precision;
-    n = VelScientificDigits(value, significant, digits);
-    const int32_t exponent = n.count == 0 ? 0 : n.point - 1;
-    scientific = !(significant > exponent && exponent >= -4);
-    fraction = scientific ? significant - 1 : significant - 1 - exponent;
-    if (!hash) {
-      while (n.count > 0 && digits[n.count - 1] == '0') --n.count;
-      const int32_t shown = scientific ? n.count - 1 : n.count - n.point;
-      fraction = static_cast<int32_t>(Clamp(shown, 0, fraction));
+    p.zeros = (flags & PF_ZERO) != 0;
+    p.word = nullptr;
+    PlanNumber(p, value, static_cast<char>(conv | 0x20), precision, (flags & PF_HASH) != 0,
+               digits);
+    const int64_t pointUnits = p.point ? radix.Units<Char>() : 0;
+    if (p.scientific) {
+      const int32_t exponent = p.n.count == 0 ? 0 : p.n.point - 1;
+      const uint32_t magnitude = exponent < 0 ? 0u - static_cast<uint32_t>(exponent)
+                                              : static_cast<uint32_t>(exponent);
+      p.tail[0] = upper ? 'E' : 'e';
+      p.tail[1] = exponent < 0 ? '-' : '+';
+      p.tailLength = 2;
+      if (magnitude >= 100) p.tail[p.tailLength++] = static_cast<char>('0' + magnitude / 100);
+      p.tail[p.tailLength++] = static_cast<char>('0' + magnitude / 10 % 10);
+      p.tail[p.tailLength++] = static_cast<char>('0' + magnitude % 10);
+      body = 1 + pointUnits + p.fraction + p.tailLength;
+    } else {
+      const int64_t whole = p.n.count == 0 || p.n.point <= 0 ? 1 : p.n.point;
+      body = whole + pointUnits + p.fraction;
     }
   }
-  const bool point = fraction > 0 || hash;
-  const int64_t pointUnits = point ? radix.Units<Char>() : 0;
-
-  if (scientific) {
-    const int32_t exponent = n.count == 0 ? 0 : n.point - 1;
-    const uint32_t magnitude = exponent < 0 ? 0u - static_cast<uint32_t>(exponent)
-                                            : static_cast<uint32_t>(exponent);
-    char tail[5] = {upper ? 'E' : 'e', exponent < 0 ? '-' : '+'};
-    int32_t tailLength = 2;
-    if (magnitude >= 100) tail[tailLength++] = static_cast<char>('0' + magnitude / 100);
-    tail[tailLength++] = static_cast<char>('0' + magnitude / 10 % 10);
-    tail[tailLength++] = static_cast<char>('0' + magnitude % 10);
-    const Field field = Measure(1 + pointUnits + fraction + tailLength, sign, d.width);
-    Sink<Char> sink(out, field.length, field.pad, sign, flags, (flags & PF_ZERO) != 0);
-    sink.One(n.count == 0 ? '0' : digits[0]);
-    if (point) sink.Point(radix);
-    const int64_t shown = Clamp(n.count - 1, 0, fraction);
-    sink.Text(digits + 1, shown);
-    sink.Fill('0', fraction - shown);
-    sink.Text(tail, tailLength);
-    return sink.Finish();
+  const int64_t total = body + (p.sign != 0 ? 1 : 0);
+  p.pad = d.width > total ? d.width - total : 0;
+  if (total + p.pad <= out.room) {
+    DirectWriter<Char> w{out.next};
+    Emit(w, p, radix);
+    out.Advance(static_cast<int32_t>(total + p.pad));
+    return Step::kGo;
   }
-
-  const bool zeroWhole = n.count == 0 || n.point <= 0;
-  const int64_t whole = zeroWhole ? 1 : n.point;
-  const Field field = Measure(whole + pointUnits + fraction, sign, d.width);
-  Sink<Char> sink(out, field.length, field.pad, sign, flags, (flags & PF_ZERO) != 0);
-  if (zeroWhole) {
-    sink.One('0');
-  } else {
-    const int64_t shown = n.count < n.point ? n.count : n.point;
-    sink.Text(digits, shown);
-    sink.Fill('0', n.point - shown);
-  }
-  if (point) sink.Point(radix);
-  // Place j after the point holds digit point + j.
-  const int64_t lead = n.count == 0 ? fraction : Clamp(-static_cast<int64_t>(n.point), 0, fraction);
-  sink.Fill('0', lead);
-  const int32_t from = n.point > 0 ? n.point : 0;
-  const int64_t shown = Clamp(static_cast<int64_t>(n.count) - from, 0, fraction - lead);
-  sink.Text(digits + from, shown);
-  sink.Fill('0', fraction - lead - shown);
-  return sink.Finish();
+  CursorWriter<Char> w(out);
+  Emit(w, p, radix);
+  return w.Finish();
 }
 
 template Step VelWriteDouble<char>(OutputCursor<char> &, PrintDirective<char> &, double, char);
