@@ -68,7 +68,7 @@ FormattedFloat LibraryText(uint32_t flagBits, int32_t width, int32_t precision, 
   const int r = VelFormatFloat(buffer, size, directive, width, precision, value);
   if (r >= 0 && r < size) {
     t.text = buffer;
-    t.count = r;
+    t.count = static_cast<size_t>(r);
   }
   return t;
 }
@@ -111,14 +111,14 @@ struct Radix {
   }
 
   template <typename Char>
-  int64_t Units() const {
-    return sizeof(Char) == 1 ? length : 1;
+  size_t Units() const {
+    return sizeof(Char) == 1 ? static_cast<size_t>(length) : 1;
   }
 };
 
 // What one conversion writes, worked out before anything is written.
 struct Plan {
-  int64_t pad;        // padding units
+  size_t pad;         // padding units
   char sign;          // 0 for none
   bool left;          // pad on the right
   bool zeros;         // pad with '0' after the sign
@@ -137,26 +137,26 @@ template <typename Char>
 struct DirectWriter {
   Char *to;
 
-  void Text(const char *s, int64_t n) {
+  void Text(const char *s, size_t n) {
     if (sizeof(Char) == 1 && n > 16) {
-      memcpy(to, s, static_cast<size_t>(n));
+      memcpy(to, s, n);
     } else {
-      for (int64_t i = 0; i < n; ++i) to[i] = static_cast<unsigned char>(s[i]);
+      for (size_t i = 0; i < n; ++i) to[i] = static_cast<unsigned char>(s[i]);
     }
-    to += n > 0 ? n : 0;
+    to += n;
   }
   void Short(const char *s, int32_t n) {
     for (int32_t i = 0; i < n; ++i) to[i] = static_cast<unsigned char>(s[i]);
     to += n;
   }
   void One(char c) { *to++ = static_cast<unsigned char>(c); }
-  void Fill(char c, int64_t n) {
+  void Fill(char c, size_t n) {
     if (sizeof(Char) == 1 && n > 16) {
-      memset(to, c, static_cast<size_t>(n));
+      memset(to, c, n);
     } else {
-      for (int64_t i = 0; i < n; ++i) to[i] = static_cast<Char>(c);
+      for (size_t i = 0; i < n; ++i) to[i] = static_cast<Char>(c);
     }
-    to += n > 0 ? n : 0;
+    to += n;
   }
   void Point(const Radix &radix) {
     if (sizeof(Char) == 1 || radix.ascii) {
@@ -175,32 +175,32 @@ class CursorWriter {
  public:
   explicit CursorWriter(OutputCursor<Char> &out) : out_(out) {}
 
-  void Text(const char *s, int64_t n) {
-    if (n <= 0) return;
+  void Text(const char *s, size_t n) {
+    if (n == 0) return;
     if (used_ + n > kSize) {
       Flush();
       if (n > kSize) {
-        if (step_ == Step::kGo) step_ = Traits<Char>::WriteNumber(out_, s, static_cast<int32_t>(n));
+        if (step_ == Step::kGo) step_ = Traits<Char>::WriteNumber(out_, s, n);
         return;
       }
     }
-    memcpy(text_ + used_, s, static_cast<size_t>(n));
-    used_ += static_cast<int32_t>(n);
+    memcpy(text_ + used_, s, n);
+    used_ += n;
   }
   void Short(const char *s, int32_t n) { Text(s, n); }
   void One(char c) {
     if (used_ == kSize) Flush();
     text_[used_++] = c;
   }
-  void Fill(char c, int64_t n) {
-    if (n <= 0) return;
+  void Fill(char c, size_t n) {
+    if (n == 0) return;
     if (used_ + n <= kSize) {
-      memset(text_ + used_, c, static_cast<size_t>(n));
-      used_ += static_cast<int32_t>(n);
+      memset(text_ + used_, c, n);
+      used_ += n;
       return;
     }
     Flush();
-    if (step_ == Step::kGo) step_ = out_.Repeat(static_cast<Char>(c), static_cast<int32_t>(n));
+    if (step_ == Step::kGo) step_ = out_.Repeat(static_cast<Char>(c), n);
   }
   void Point(const Radix &radix) {
     if (sizeof(Char) == 1 || radix.ascii) {
@@ -216,7 +216,7 @@ class CursorWriter {
   }
 
  private:
-  static constexpr int32_t kSize = 96;
+  static constexpr size_t kSize = 96;
 
   void Flush() {
     if (used_ > 0 && step_ == Step::kGo) step_ = Traits<Char>::WriteNumber(out_, text_, used_);
@@ -225,11 +225,14 @@ class CursorWriter {
 
   OutputCursor<Char> &out_;
   Step step_ = Step::kGo;
-  int32_t used_ = 0;
+  size_t used_ = 0;
   char text_[kSize];
 };
 
 int64_t Clamp(int64_t v, int64_t low, int64_t high) { return v < low ? low : v > high ? high : v; }
+
+// A count of digits or zeros to write; never negative.
+size_t Units(int64_t n) { return n > 0 ? static_cast<size_t>(n) : 0; }
 
 template <typename Writer>
 [[gnu::always_inline]] inline void Emit(Writer &w, const Plan &p, const Radix &radix) {
@@ -244,26 +247,26 @@ template <typename Writer>
     w.One(n.count == 0 ? '0' : digits[0]);
     if (p.point) w.Point(radix);
     const int64_t shown = Clamp(n.count - 1, 0, p.fraction);
-    w.Text(digits + 1, shown);
-    w.Fill('0', p.fraction - shown);
+    w.Text(digits + 1, Units(shown));
+    w.Fill('0', Units(p.fraction - shown));
     w.Short(p.tail, p.tailLength);
   } else {
     if (n.count == 0 || n.point <= 0) {
       w.One('0');
     } else {
       const int32_t shown = n.count < n.point ? n.count : n.point;
-      w.Text(digits, shown);
-      w.Fill('0', n.point - shown);
+      w.Text(digits, Units(shown));
+      w.Fill('0', Units(n.point - shown));
     }
     if (p.point) w.Point(radix);
     // Place j after the point holds digit point + j.
     const int64_t lead =
         n.count == 0 ? p.fraction : Clamp(-static_cast<int64_t>(n.point), 0, p.fraction);
-    w.Fill('0', lead);
+    w.Fill('0', Units(lead));
     const int32_t from = n.point > 0 ? n.point : 0;
     const int64_t shown = Clamp(static_cast<int64_t>(n.count) - from, 0, p.fraction - lead);
-    w.Text(digits + from, shown);
-    w.Fill('0', p.fraction - lead - shown);
+    w.Text(digits + from, Units(shown));
+    w.Fill('0', Units(p.fraction - lead - shown));
   }
   if (p.left) w.Fill(' ', p.pad);
 }
@@ -324,7 +327,7 @@ Step VelWriteDouble(OutputCursor<Char> &out, PrintDirective<Char> &d, double val
                                      : 0;
   p.left = (flags & PF_MINUS) != 0;
   char digits[kDigitBufferSize];
-  int64_t body;
+  size_t body;
   if (!std::isfinite(value)) {
     // Padded with spaces, whatever the '0' flag says.
     p.zeros = false;
@@ -335,7 +338,7 @@ Step VelWriteDouble(OutputCursor<Char> &out, PrintDirective<Char> &d, double val
     p.word = nullptr;
     PlanNumber(p, value, static_cast<char>(conv | 0x20), precision, (flags & PF_HASH) != 0,
                digits);
-    const int64_t pointUnits = p.point ? radix.Units<Char>() : 0;
+    const size_t pointUnits = p.point ? radix.Units<Char>() : 0;
     if (p.scientific) {
       const int32_t exponent = p.n.count == 0 ? 0 : p.n.point - 1;
       const uint32_t magnitude = exponent < 0 ? 0u - static_cast<uint32_t>(exponent)
@@ -346,18 +349,19 @@ Step VelWriteDouble(OutputCursor<Char> &out, PrintDirective<Char> &d, double val
       if (magnitude >= 100) p.tail[p.tailLength++] = static_cast<char>('0' + magnitude / 100);
       p.tail[p.tailLength++] = static_cast<char>('0' + magnitude / 10 % 10);
       p.tail[p.tailLength++] = static_cast<char>('0' + magnitude % 10);
-      body = 1 + pointUnits + p.fraction + p.tailLength;
+      body = 1 + pointUnits + Units(p.fraction) + Units(p.tailLength);
     } else {
-      const int64_t whole = p.n.count == 0 || p.n.point <= 0 ? 1 : p.n.point;
-      body = whole + pointUnits + p.fraction;
+      const size_t whole = p.n.count == 0 || p.n.point <= 0 ? 1 : Units(p.n.point);
+      body = whole + pointUnits + Units(p.fraction);
     }
   }
-  const int64_t total = body + (p.sign != 0 ? 1 : 0);
-  p.pad = d.width > total ? d.width - total : 0;
+  const size_t total = body + (p.sign != 0 ? 1 : 0);
+  const size_t width = Units(d.width);
+  p.pad = width > total ? width - total : 0;
   if (total + p.pad <= out.room) {
     DirectWriter<Char> w{out.next};
     Emit(w, p, radix);
-    out.Advance(static_cast<int32_t>(total + p.pad));
+    out.Advance(total + p.pad);
     return Step::kGo;
   }
   CursorWriter<Char> w(out);
