@@ -95,26 +95,24 @@ template <typename Char, typename Reader>
 // The loop works on copies of the reader, the counters and the text
 // position: a store of a narrow character may alias any of them in memory,
 // in registers it cannot.
-template <typename Char, typename Reader>
-[[gnu::always_inline]] inline int VelInputFloatDigit(Reader &in, ScanDirective *d, FloatText<Char> *ft) {
+template <bool kWidth, typename Char, typename Reader>
+[[gnu::always_inline]] inline int FloatDigitLoop(Reader &in, ScanDirective *d, FloatText<Char> *ft) {
   Reader r = in;
-  const bool widthGiven = d->widthGiven != 0;
   int widthLeft = d->widthLeft;
   int readCount = d->readCount;
   int c = d->lastChar;
-  bool any = false;
   int result = 0;
   Char *text = ft->text;
-  size_t used = ft->used;
+  const size_t first = ft->used;
+  size_t used = first;
   size_t capacity = ft->capacity;
-  while (!widthGiven || widthLeft >= 1) {
+  while (!kWidth || widthLeft >= 1) {
     c = r.Get(&readCount);
-    if (c < '0' || c > '9') {
+    if (static_cast<unsigned>(c) - '0' > 9) {
       r.PushBack(c, &readCount);
       break;
     }
-    if (widthGiven) --widthLeft;
-    any = true;
+    if (kWidth) --widthLeft;
     text[used++] = static_cast<Char>(c);
     if (used == capacity) [[unlikely]] {
       ft->used = used;
@@ -130,9 +128,14 @@ template <typename Char, typename Reader>
   d->widthLeft = widthLeft;
   d->readCount = readCount;
   d->lastChar = c;
-  if (any) d->digitsSeen = 1;
+  if (used != first) d->digitsSeen = 1;
   ft->used = used;
   return result;
+}
+
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline int VelInputFloatDigit(Reader &in, ScanDirective *d, FloatText<Char> *ft) {
+  return d->widthGiven ? FloatDigitLoop<true>(in, d, ft) : FloatDigitLoop<false>(in, d, ft);
 }
 
 // The value of the gathered text.  The wide text holds nothing but ASCII
