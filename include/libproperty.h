@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /*
  * libproperty: bounds-checked memory, string and formatted I/O functions,
  * and property access over the platform's system-parameter service.
@@ -19,6 +20,19 @@
 
 #ifdef __cplusplus
 extern "C" {
+#endif
+
+/* gcc and clang check the arguments of the narrow formatted-output calls
+ * against their format.  The engine also takes the size letters I, I32 and
+ * I64, which the checker does not know: define LIBPROPERTY_NO_FORMAT_CHECK
+ * before including this header to turn the checks off.  The wide functions
+ * carry no check (the compilers cannot check wide formats), and no scanf_s
+ * function does (the checker does not know their size arguments). */
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(LIBPROPERTY_NO_FORMAT_CHECK)
+#define LIBPROPERTY_PRINTF(format_index, first_arg) \
+  __attribute__((__format__(__printf__, format_index, first_arg)))
+#else
+#define LIBPROPERTY_PRINTF(format_index, first_arg)
 #endif
 
 #if !defined(__errno_t_defined) && !defined(_ERRCODE_DEFINED)
@@ -174,22 +188,27 @@ char *gets_s(char *buffer, size_t buffer_size);
 /* Returns the number of characters written, NUL not counted; -1 when the
  * arguments are refused, the format is bad, or the output needs dest_size
  * characters or more: the buffer is then emptied. */
-int sprintf_s(char *dest, size_t dest_size, const char *format, ...);
-int vsprintf_s(char *dest, size_t dest_size, const char *format, va_list argList);
+int sprintf_s(char *dest, size_t dest_size, const char *format, ...) LIBPROPERTY_PRINTF(3, 4);
+int vsprintf_s(char *dest, size_t dest_size, const char *format, va_list argList)
+    LIBPROPERTY_PRINTF(3, 0);
 
 /* As sprintf_s with a limit of its own: at most count characters (count up
  * to SIZE_LIMIT - 1).  When count < dest_size and the output is longer than
  * count, returns -1 and keeps the first count characters, terminated; every
  * other failure returns -1 with the buffer emptied. */
-int snprintf_s(char *dest, size_t dest_size, size_t count, const char *format, ...);
-int vsnprintf_s(char *dest, size_t dest_size, size_t count, const char *format, va_list argList);
+int snprintf_s(char *dest, size_t dest_size, size_t count, const char *format, ...)
+    LIBPROPERTY_PRINTF(4, 5);
+int vsnprintf_s(char *dest, size_t dest_size, size_t count, const char *format, va_list argList)
+    LIBPROPERTY_PRINTF(4, 0);
 
 /* As sprintf_s, but output that does not fit is cut to dest_size - 1
  * characters, terminated, and that length is returned.  Refused arguments
  * and format or conversion errors before the cut return -1 with the buffer
  * emptied. */
-int snprintf_truncated_s(char *dest, size_t dest_size, const char *format, ...);
-int vsnprintf_truncated_s(char *dest, size_t dest_size, const char *format, va_list argList);
+int snprintf_truncated_s(char *dest, size_t dest_size, const char *format, ...)
+    LIBPROPERTY_PRINTF(3, 4);
+int vsnprintf_truncated_s(char *dest, size_t dest_size, const char *format, va_list argList)
+    LIBPROPERTY_PRINTF(3, 0);
 
 /* Wide sprintf_s: sizes in wchar_t, dest_size up to WIDE_SIZE_LIMIT.  "%s"
  * and "%S" take narrow strings, "%ls" wide ones; "%c" a wide character, "%hc"
@@ -207,7 +226,8 @@ int vswprintf_s(wchar_t *dest, size_t dest_size, const wchar_t *format, va_list 
  * text written before it left behind); -2 when the output did not fit, or an
  * error came after the room ran out (dest holds the first dest_size - 1
  * characters, terminated). */
-int VelVsnprintfImpl(char *dest, size_t dest_size, const char *format, va_list argList);
+int VelVsnprintfImpl(char *dest, size_t dest_size, const char *format, va_list argList)
+    LIBPROPERTY_PRINTF(3, 0);
 int VelVswprintfImpl(wchar_t *dest, size_t dest_size, const wchar_t *format, va_list argList);
 
 /* ------------------------------------------------------------------------

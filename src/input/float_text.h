@@ -2,6 +2,7 @@
 // into a growable text, converted exactly to the target type.
 #pragma once
 
+#include "input/alloc.h"
 #include "input/float_convert.h"
 #include "input/scan_state.h"
 
@@ -82,37 +83,34 @@ template <typename Char>
 template <typename Char, typename Reader>
 [[gnu::always_inline]] inline int VelInputFloatSign(Reader &in, ScanDirective *d, FloatText<Char> *ft) {
   if (d->widthGiven && d->widthLeft < 1) return 0;
-  const int c = d->lastChar = in.Get(&d->readCount);
+  const int c = ReadChar(in, d);
   if (c == '+' || c == '-') {
     if (d->widthGiven) --d->widthLeft;
     if (c == '-' && AppendFloatChar(ft, '-') != 0) return -1;
     return 0;
   }
-  in.PushBack(c, &d->readCount);
+  PushBackChar(in, d, c);
   return 0;
 }
 
-// The loop works on copies of the reader, the counters and the text
-// position: a store of a narrow character may alias any of them in memory,
-// in registers it cannot.
+// The loop works on copies of the directive and of the text position: a
+// store of a narrow character may alias anything in memory, nothing in
+// registers.
 template <bool kWidth, typename Char, typename Reader>
 [[gnu::always_inline]] inline int FloatDigitLoop(Reader &in, ScanDirective *d, FloatText<Char> *ft) {
-  Reader r = in;
-  int widthLeft = d->widthLeft;
-  int readCount = d->readCount;
-  int c = d->lastChar;
+  ScanDirective local = *d;
   int result = 0;
   Char *text = ft->text;
   const size_t first = ft->used;
   size_t used = first;
   size_t capacity = ft->capacity;
-  while (!kWidth || widthLeft >= 1) {
-    c = r.Get(&readCount);
+  while (!kWidth || local.widthLeft >= 1) {
+    const int c = ReadChar(in, &local);
     if (static_cast<unsigned>(c) - '0' > 9) {
-      r.PushBack(c, &readCount);
+      PushBackChar(in, &local, c);
       break;
     }
-    if (kWidth) --widthLeft;
+    if (kWidth) --local.widthLeft;
     text[used++] = static_cast<Char>(c);
     if (used == capacity) [[unlikely]] {
       ft->used = used;
@@ -124,11 +122,8 @@ template <bool kWidth, typename Char, typename Reader>
       capacity = ft->capacity;
     }
   }
-  in = r;
-  d->widthLeft = widthLeft;
-  d->readCount = readCount;
-  d->lastChar = c;
-  if (used != first) d->digitsSeen = 1;
+  if (used != first) local.digitsSeen = 1;
+  *d = local;
   ft->used = used;
   return result;
 }
@@ -157,24 +152,24 @@ bool ConvertFloatText(FloatText<Char> *ft, T *value) {
 template <typename Char, typename Reader>
 [[gnu::always_inline]] inline Outcome ScanFloat(ScanState<Char, Reader> &s, FloatText<Char> *ft) {
   ScanDirective &d = s.d;
-  s.PushBack(d.lastChar);
+  PushBackChar(s.in, &d, d.lastChar);
   ft->used = 0;
   if (VelInputFloatSign<Char>(s.in, &d, ft) != 0 || VelInputFloatDigit<Char>(s.in, &d, ft) != 0) {
     return Outcome::kMatchFailure;
   }
   if (s.WidthLeft()) {
-    const int c = s.Get();
+    const int c = ReadChar(s.in, &d);
     if (c == '.') {
       s.TakeWidth();
       if (AppendFloatChar(ft, '.') != 0 || VelInputFloatDigit<Char>(s.in, &d, ft) != 0) {
         return Outcome::kMatchFailure;
       }
     } else {
-      s.PushBack(c);
+      PushBackChar(s.in, &d, c);
     }
   }
   if (d.digitsSeen && s.WidthLeft()) {
-    const int c = s.Get();
+    const int c = ReadChar(s.in, &d);
     if (c == 'e' || c == 'E') {
       s.TakeWidth();
       if (AppendFloatChar(ft, 'e') != 0 || VelInputFloatSign<Char>(s.in, &d, ft) != 0 ||
@@ -182,7 +177,7 @@ template <typename Char, typename Reader>
         return Outcome::kMatchFailure;
       }
     } else {
-      s.PushBack(c);
+      PushBackChar(s.in, &d, c);
     }
   }
   ft->text[ft->used] = 0;

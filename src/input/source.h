@@ -1,8 +1,9 @@
 // The three primitives every scan reads through: VelGetChar, VelPushBackChar
 // and VelReleaseSource over a ScanSource (string, buffered file or direct
 // stream).  One template over the character type; SourceTraits carries what
-// differs between the narrow and the wide engine.  Nothing else touches a
-// source's fields once a scan has started.
+// differs between the narrow and the wide engine.  The engines read only
+// through these; they hold a copy of the caller's record for the scan and
+// hand it back after VelReleaseSource.
 #pragma once
 
 #include <libproperty.h>
@@ -14,8 +15,13 @@
 #include <cwchar>
 
 #include "core/result.h"
+#include "input/alloc.h"
 
 namespace vel {
+
+// Which modes the reads of a scan must handle.  The engine is built for
+// strings alone (no mode test per character) and for every mode.
+enum class SourceKind { kString, kAny };
 
 template <typename Char>
 struct SourceTraits;
@@ -83,7 +89,7 @@ template <typename Char>
       source->modeBits = SOURCE_STREAM_DIRECT;
       return {true, Traits::StreamGet(source->file)};
     }
-    char *buffer = static_cast<char *>(malloc(Traits::kBufferBytes));
+    char *buffer = static_cast<char *>(ScanAlloc(Traits::kBufferBytes));
     if (buffer == nullptr) return {true, -1};  // nothing read, nothing to restore
     source->startOffset = offset;
     source->bufferStart = buffer;
@@ -111,12 +117,12 @@ template <typename Char>
 }
 
 // The next character: a byte 0..255 or a wchar_t unit, -1 at the end.
-template <typename Char>
-inline int VelGetChar(ScanSource *source, int *readCount) {
+template <typename Char, SourceKind kKind = SourceKind::kAny>
+[[gnu::always_inline]] inline int VelGetChar(ScanSource *source, int *readCount) {
   using Traits = SourceTraits<Char>;
   StepCount(readCount, 1);
   const uint32_t mode = source->modeBits;
-  if (mode & SOURCE_STRING) {
+  if (kKind == SourceKind::kString || (mode & SOURCE_STRING)) {
     if (source->unreadBytes < Traits::kUnit) return -1;
     const int c = Traits::Decode(source->readPos);
     // A wide unit 0xFFFFFFFF is the end of input; it is not stepped over, so
@@ -147,15 +153,15 @@ inline int VelGetChar(ScanSource *source, int *readCount) {
 // Gives back c, the character the last VelGetChar returned.  The end of
 // input is never given back; the byte stepped back over is still in the
 // string or the buffer, so nothing is written.
-template <typename Char>
-inline void VelPushBackChar(ScanSource *source, int c, int *readCount) {
+template <typename Char, SourceKind kKind = SourceKind::kAny>
+[[gnu::always_inline]] inline void VelPushBackChar(ScanSource *source, int c, int *readCount) {
   using Traits = SourceTraits<Char>;
   StepCount(readCount, ~0u);
   if (c == -1) return;
   const uint32_t mode = source->modeBits;
   // Compared as addresses: in string mode bufferStart is null.
   const bool above = Addr(source->readPos) > Addr(source->bufferStart);
-  if (mode & SOURCE_STRING) {
+  if (kKind == SourceKind::kString || (mode & SOURCE_STRING)) {
     if (above) {
       source->readPos -= Traits::kUnit;
       source->unreadBytes += Traits::kUnit;
@@ -174,8 +180,9 @@ inline void VelPushBackChar(ScanSource *source, int c, int *readCount) {
 // Ends a scan: a buffered file goes back to just behind the last character
 // used, and the read buffer is freed.  Nothing to do for strings and direct
 // streams.
-template <typename Char>
+template <typename Char, SourceKind kKind = SourceKind::kAny>
 inline void VelReleaseSource(ScanSource *source) {
+  if (kKind == SourceKind::kString) return;
   if (!(source->modeBits & SOURCE_FILE_BUFFERED) || source->bufferStart == nullptr) return;
   // Everything read was used and the file is at its end: it stays there.
   if (!(source->unreadBytes == 0 && feof(source->file))) {

@@ -26,7 +26,7 @@ template <typename Char>
 struct PrintDirective {
   const char *digitTable;
   const void *fieldText;
-  int32_t fieldTextCount;
+  size_t fieldTextCount;
   int32_t fieldTextWide;
   int32_t radix;
   uint32_t flagBits;
@@ -34,7 +34,7 @@ struct PrintDirective {
   int32_t precision;
   int32_t widthFromArg;
   int32_t precisionFromArg;
-  int32_t padCount;
+  size_t padCount;  // 0 when the field needs no padding
   int32_t prefixCount;
   Char prefixChars[2];
   alignas(wchar_t) char workBuffer[kWorkBufferSize];
@@ -55,11 +55,13 @@ struct PrintDirective {
 // Outcome of a step: go on, or end the engine one of two ways.
 enum class Step : uint8_t { kGo, kError, kTruncated };
 
+// Room and count are sizes from the destination size to the result: a
+// length never passes through a narrower type on its way.
 template <typename Char>
 struct OutputCursor {
   Char *next;
-  int32_t room;
-  int32_t written;
+  size_t room;
+  size_t written;
 
   Step Put(Char c) {
     if (VEL_UNLIKELY(room == 0)) return Step::kTruncated;
@@ -70,13 +72,13 @@ struct OutputCursor {
   }
 
   // Writes n copies of c, or as many as fit.
-  Step Repeat(Char c, int32_t n) {
+  Step Repeat(Char c, size_t n) {
     const bool fits = n <= room;
-    const int32_t k = fits ? n : room;
+    const size_t k = fits ? n : room;
     if (sizeof(Char) == 1 && k > 16) {
-      memset(next, c, static_cast<size_t>(k));
+      memset(next, c, k);
     } else {
-      for (int32_t i = 0; i < k; ++i) next[i] = c;
+      for (size_t i = 0; i < k; ++i) next[i] = c;
     }
     Advance(k);
     return fits ? Step::kGo : Step::kTruncated;
@@ -85,24 +87,24 @@ struct OutputCursor {
   // Writes n units as they stand, or as many as fit.  A caller may pass a
   // piece of the destination itself as a string argument: memmove keeps that
   // defined (the text is then whatever the overlap makes of it).
-  Step Copy(const Char *text, int32_t n) {
+  Step Copy(const Char *text, size_t n) {
     if (VEL_LIKELY(n <= room)) {
       if (n > 11) {
-        memmove(next, text, static_cast<size_t>(n) * sizeof(Char));
+        memmove(next, text, n * sizeof(Char));
       } else {
         CopyShort(next, text, n);
       }
       Advance(n);
       return Step::kGo;
     }
-    memmove(next, text, static_cast<size_t>(room) * sizeof(Char));
+    memmove(next, text, room * sizeof(Char));
     Advance(room);
     return Step::kTruncated;
   }
 
   // Up to 11 units: two overlapping moves where they fit a word, so that
   // short fields cost no loop; both words are read before either is written.
-  static void CopyShort(Char *to, const Char *from, int32_t n) {
+  static void CopyShort(Char *to, const Char *from, size_t n) {
     if constexpr (sizeof(Char) == 1) {
       if (n >= 4) {
         const size_t tail = static_cast<size_t>(n) - (n >= 8 ? 8 : 4);
@@ -122,10 +124,10 @@ struct OutputCursor {
         return;
       }
     }
-    for (int32_t i = 0; i < n; ++i) to[i] = from[i];
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
   }
 
-  void Advance(int32_t n) {
+  void Advance(size_t n) {
     next += n;
     room -= n;
     written += n;

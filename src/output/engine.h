@@ -205,7 +205,7 @@ template <typename Char>
       if (*p == 0) return Step::kGo;
       const Char *end = p + 1;
       if (*end != '%' && *end != 0) end = T::LiteralEnd(end);
-      if ((s = out.Copy(p, static_cast<int32_t>(end - p))) != Step::kGo) return s;
+      if ((s = out.Copy(p, static_cast<size_t>(end - p))) != Step::kGo) return s;
       p = end;
       if (*p == 0) return Step::kGo;
     }
@@ -227,11 +227,12 @@ template <typename Char>
 // out is a truncation.
 template <typename Char>
 int VelFormatOutput(Char *dest, size_t dest_size, const Char *format, ArgList &args) {
-  OutputCursor<Char> out{dest, static_cast<int32_t>(dest_size), 0};
+  OutputCursor<Char> out{dest, dest_size, 0};
   const Step s = RunFormat(out, format, args);
   if (VEL_LIKELY(s == Step::kGo && out.room >= 1)) {
     *out.next = 0;
-    return out.written;
+    // Fewer than dest_size, so within SIZE_LIMIT: the one narrowing.
+    return static_cast<int>(out.written);
   }
   if (s == Step::kError && out.room != 0) {
     dest[0] = 0;

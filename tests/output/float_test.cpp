@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "input/float_text.h"
+#include "output/float.h"  // with the scan's float text: each type has its own name
 #include "output/output_support.h"
 
 namespace {
