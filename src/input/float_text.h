@@ -93,24 +93,25 @@ template <typename Char, typename Reader>
   return 0;
 }
 
-// The loop works on copies of the directive and of the text position: a
-// store of a narrow character may alias anything in memory, nothing in
-// registers.
-template <bool kWidth, typename Char, typename Reader>
-[[gnu::always_inline]] inline int FloatDigitLoop(Reader &in, ScanDirective *d, FloatText<Char> *ft) {
-  ScanDirective local = *d;
+// The loop keeps the counters and the text position in locals: a store of
+// a narrow character may alias anything in memory, nothing in registers.
+template <bool kWidth, typename Char, SourceKind kKind>
+[[gnu::always_inline]] inline int FloatDigitLoop(ScanInput<Char, kKind> &in, ScanDirective *d, FloatText<Char> *ft) {
+  int widthLeft = d->widthLeft;
+  int readCount = d->readCount;
+  int c = d->lastChar;
   int result = 0;
   Char *text = ft->text;
   const size_t first = ft->used;
   size_t used = first;
   size_t capacity = ft->capacity;
-  while (!kWidth || local.widthLeft >= 1) {
-    const int c = ReadChar(in, &local);
+  while (!kWidth || widthLeft >= 1) {
+    c = VelGetChar<Char, kKind>(&in.source, &readCount);
     if (static_cast<unsigned>(c) - '0' > 9) {
-      PushBackChar(in, &local, c);
+      VelPushBackChar<Char, kKind>(&in.source, c, &readCount);
       break;
     }
-    if (kWidth) --local.widthLeft;
+    if (kWidth) --widthLeft;
     text[used++] = static_cast<Char>(c);
     if (used == capacity) [[unlikely]] {
       ft->used = used;
@@ -122,8 +123,10 @@ template <bool kWidth, typename Char, typename Reader>
       capacity = ft->capacity;
     }
   }
-  if (used != first) local.digitsSeen = 1;
-  *d = local;
+  d->widthLeft = widthLeft;
+  d->readCount = readCount;
+  d->lastChar = c;
+  if (used != first) d->digitsSeen = 1;
   ft->used = used;
   return result;
 }
