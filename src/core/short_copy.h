@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace vel {
 
@@ -114,16 +115,17 @@ inline __attribute__((always_inline)) void CopyUpTo64(unsigned char *to, const u
   }
 }
 
-// 128 bytes from `from` to `to`.
-inline __attribute__((always_inline)) void Block128(unsigned char *to, const unsigned char *from) {
-  const auto a = Load<32>(from);
-  const auto b = Load<32>(from + 32);
-  const auto c = Load<32>(from + 64);
-  const auto d = Load<32>(from + 96);
-  Store<32>(to, a);
-  Store<32>(to + 32, b);
-  Store<32>(to + 64, c);
-  Store<32>(to + 96, d);
+// n bytes, B <= n <= 2B, between runs that do not overlap: the first B
+// bytes and the last B, in 32-byte pieces.
+template <size_t B>
+inline __attribute__((always_inline)) void Blocks(unsigned char *to, const unsigned char *from,
+                                                  size_t n) {
+  unsigned char *const to_end = to + n;
+  const unsigned char *const from_end = from + n;
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (Store<32>(to + 32 * I, Load<32>(from + 32 * I)), ...);
+    (Store<32>(to_end - B + 32 * I, Load<32>(from_end - B + 32 * I)), ...);
+  }(std::make_index_sequence<B / 32>{});
 }
 
 }  // namespace short_copy
@@ -142,40 +144,9 @@ inline __attribute__((always_inline)) void CopyShort(void *dest, const void *src
   }
 }
 
-// Copies n bytes, n > kShortCopyMax, between runs that do not overlap. Up to
-// 128 bytes: the first and the last 64. Beyond: 128-byte blocks from the
-// start, then the 128 bytes ending at the last byte.
-inline __attribute__((always_inline)) void CopyBlocks(void *dest, const void *src, size_t n) {
-  using namespace short_copy;
-  auto *to = static_cast<unsigned char *>(dest);
-  const auto *from = static_cast<const unsigned char *>(src);
-  if (n <= 128) {
-    const auto a = Load<32>(from);
-    const auto b = Load<32>(from + 32);
-    const auto c = Load<32>(from + n - 64);
-    const auto d = Load<32>(from + n - 32);
-    Store<32>(to, a);
-    Store<32>(to + 32, b);
-    Store<32>(to + n - 64, c);
-    Store<32>(to + n - 32, d);
-    return;
-  }
-  unsigned char *const last = to + n - 128;
-  const unsigned char *const from_last = from + n - 128;
-  do {
-    Block128(to, from);
-    to += 128;
-    from += 128;
-    // Opaque to the optimiser, so the loop is not turned back into a call
-    // to memcpy.
-    asm("" : "+r"(to), "+r"(from));
-  } while (to < last);
-  Block128(last, from_last);
-}
-
-// Longest copy CopyDisjoint keeps out of memcpy. On AArch64 the call, its GOT
-// load and the frame it needs cost more than a loop of 64-byte blocks up to
-// here; on x86-64 the C library's wider vector moves win sooner.
+// Longest copy CopyLong keeps out of memcpy. On AArch64 the call, its GOT
+// load and the frame it needs cost more than 16 pairs of 16-byte moves; on
+// x86-64 the C library's wider vector moves win sooner.
 #if defined(__aarch64__)
 inline constexpr size_t kBlockCopyMax = 256;
 #else
