@@ -123,8 +123,10 @@ VEL_KEEP_WHOLE int CopyLong(void *dest, size_t, const void *src, size_t n) {
   if (n > kBlockCopyMax) return CallMemcpy(dest, src, n);
   if (n <= 128) {
     short_copy::Blocks<64>(to, from, n);
-  } else {
+  } else if (n <= 256) {
     short_copy::Blocks<128>(to, from, n);
+  } else {
+    short_copy::Blocks<256>(to, from, n);
   }
   return 0;
 }

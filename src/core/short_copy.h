@@ -145,10 +145,10 @@ inline __attribute__((always_inline)) void CopyShort(void *dest, const void *src
 }
 
 // Longest copy CopyLong keeps out of memcpy. On AArch64 the call, its GOT
-// load and the frame it needs cost more than 16 pairs of 16-byte moves; on
+// load and the frame it needs cost more than 32 pairs of 16-byte moves; on
 // x86-64 the C library's wider vector moves win sooner.
 #if defined(__aarch64__)
-inline constexpr size_t kBlockCopyMax = 256;
+inline constexpr size_t kBlockCopyMax = 512;
 #else
 inline constexpr size_t kBlockCopyMax = kShortCopyMax;
 #endif
