@@ -101,7 +101,7 @@ errno_t WideMoveOrCopy(wchar_t *dest, size_t dest_size, const wchar_t *src, size
   if constexpr (kMove) {
     return Move(dest, bytes, src, n);
   } else {
-    if (VEL_LIKELY(CopyAccepted<SIZE_LIMIT>(dest, bytes, src, n))) return CopyDisjoint(dest, src, n);
+    if (VEL_LIKELY(CopyAccepted<SIZE_LIMIT>(dest, bytes, src, n))) return CopyDisjoint(dest, src, n, bytes);
     return ClassifyCopy(dest, bytes, src, n);
   }
 }
@@ -118,17 +118,26 @@ __attribute__((noinline)) int CallMemcpy(void *dest, const void *src, size_t n) 
 }  // namespace
 
 VEL_KEEP_WHOLE int CopyLong(void *dest, size_t, const void *src, size_t n) {
-  auto *to = static_cast<unsigned char *>(dest);
-  const auto *from = static_cast<const unsigned char *>(src);
-  if (n > kBlockCopyMax) return CallMemcpy(dest, src, n);
-  if (n <= 128) {
-    short_copy::Blocks<64>(to, from, n);
-  } else if (n <= 256) {
-    short_copy::Blocks<128>(to, from, n);
+  if constexpr (kBlockCopyMax <= kShortCopyMax) {
+    memcpy(dest, src, n);
+    return 0;
   } else {
-    short_copy::Blocks<256>(to, from, n);
+    auto *to = static_cast<unsigned char *>(dest);
+    const auto *from = static_cast<const unsigned char *>(src);
+    if (n <= 256) {
+      if (n <= 128) {
+        short_copy::Blocks<64>(to, from, n);
+      } else {
+        short_copy::Blocks<128>(to, from, n);
+      }
+    } else if (n <= kBlockCopyMax) {
+      static_assert(kBlockCopyMax <= 512);
+      short_copy::Blocks<256>(to, from, n);
+    } else {
+      return CallMemcpy(dest, src, n);
+    }
+    return 0;
   }
-  return 0;
 }
 
 errno_t ClassifyCopy(void *dest, size_t dest_size, const void *src, size_t count) {
@@ -165,7 +174,7 @@ using namespace vel;
 
 VEL_EXPORT errno_t memcpy_s(void *dest, size_t dest_size, const void *src, size_t count) {
   if (VEL_LIKELY(CopyAccepted<SIZE_LIMIT>(dest, dest_size, src, count))) {
-    return CopyDisjoint(dest, src, count);
+    return CopyDisjoint(dest, src, count, dest_size);
   }
   return ClassifyCopy(dest, dest_size, src, count);
 }

@@ -6,6 +6,9 @@
 
 #include <cstring>
 
+// Internal routines are hidden: calls to them from other files are direct.
+#pragma GCC visibility push(hidden)
+
 namespace vel {
 
 // The combined success test of memcpy_s: count >= 1, count <= dest_size,
@@ -27,28 +30,21 @@ inline __attribute__((always_inline)) bool CopyAccepted(void *dest, size_t dest_
   static_assert(kLimit == SIZE_MAX || kLimit == 0x7fffffff);
   bool accepted;
   uintptr_t m, g;
+#define VEL_COPY_ACCEPTED(size_test)                                        \
+  asm("sub %[m], %[n], #1\n\t" size_test /* lo: count - 1 < dest_size */  \
+      "ccmp %[d], #0, #4, lo\n\t"        /* ne: dest non-null */           \
+      "ccmp %[s], #0, #4, ne\n\t"        /* ne: src non-null */            \
+      "sub %[g], %[d], %[s]\n\t"                                          \
+      "ccmp %[g], %[n], #0, ne\n\t"      /* hs: dest - src >= count */     \
+      "ccmn %[g], %[m], #2, hs"          /* lo: src - dest >= count */     \
+      : "=@cclo"(accepted), [m] "=&r"(m), [g] "=&r"(g)                      \
+      : [n] "r"(count), [size] "r"(dest_size), [d] "r"(dest), [s] "r"(src))
   if constexpr (kLimit == SIZE_MAX) {
-    asm("sub %[m], %[n], #1\n\t"
-        "cmp %[m], %[size]\n\t"         // lo: count - 1 < dest_size
-        "ccmp %[d], #0, #4, lo\n\t"     // ne: dest non-null
-        "ccmp %[s], #0, #4, ne\n\t"     // ne: src non-null
-        "sub %[g], %[d], %[s]\n\t"
-        "ccmp %[g], %[n], #0, ne\n\t"   // hs: dest - src >= count
-        "ccmn %[g], %[m], #2, hs"         // lo: src - dest >= count
-        : "=@cclo"(accepted), [m] "=&r"(m), [g] "=&r"(g)
-        : [n] "r"(count), [size] "r"(dest_size), [d] "r"(dest), [s] "r"(src));
-  } else {
-    asm("sub %[m], %[n], #1\n\t"
-        "tst %[size], #0xffffffff80000000\n\t"  // eq: dest_size <= SIZE_LIMIT
-        "ccmp %[m], %[size], #2, eq\n\t"        // lo: count - 1 < dest_size
-        "ccmp %[d], #0, #4, lo\n\t"             // ne: dest non-null
-        "ccmp %[s], #0, #4, ne\n\t"             // ne: src non-null
-        "sub %[g], %[d], %[s]\n\t"
-        "ccmp %[g], %[n], #0, ne\n\t"   // hs: dest - src >= count
-        "ccmn %[g], %[m], #2, hs"         // lo: src - dest >= count
-        : "=@cclo"(accepted), [m] "=&r"(m), [g] "=&r"(g)
-        : [n] "r"(count), [size] "r"(dest_size), [d] "r"(dest), [s] "r"(src));
+    VEL_COPY_ACCEPTED("cmp %[m], %[size]\n\t");
+  } else {  // eq: dest_size <= SIZE_LIMIT, then the count
+    VEL_COPY_ACCEPTED("tst %[size], #0xffffffff80000000\n\tccmp %[m], %[size], #2, eq\n\t");
   }
+#undef VEL_COPY_ACCEPTED
   return accepted;
 #else
   const uintptr_t d = Addr(dest);
@@ -123,3 +119,5 @@ __attribute__((noinline)) errno_t MoveLong(void *dest, size_t unused, const void
 __attribute__((noinline)) errno_t FillLong(void *dest, size_t unused, int fill, size_t count);
 
 }  // namespace vel
+
+#pragma GCC visibility pop

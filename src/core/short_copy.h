@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#pragma GCC visibility push(hidden)
+
 namespace vel {
 
 // Longest run CopyShort moves.
@@ -92,8 +94,8 @@ inline __attribute__((always_inline)) void Pieces<32>(unsigned char *to, const u
   Store<16>(to + n - 16, d);
 }
 
-// The two halves of CopyShort: 1 to 16 bytes, and 17 to 64.
-inline __attribute__((always_inline)) void CopyUpTo16(unsigned char *to, const unsigned char *from,
+// The two halves of CopyShort: 1 to 15 bytes, and 16 to 64.
+inline __attribute__((always_inline)) void CopyBelow16(unsigned char *to, const unsigned char *from,
                                                       size_t n) {
   if (n >= 8) {
     Pieces<8>(to, from, n);
@@ -106,7 +108,7 @@ inline __attribute__((always_inline)) void CopyUpTo16(unsigned char *to, const u
   }
 }
 
-inline __attribute__((always_inline)) void CopyUpTo64(unsigned char *to, const unsigned char *from,
+inline __attribute__((always_inline)) void Copy16To64(unsigned char *to, const unsigned char *from,
                                                       size_t n) {
   if (n <= 32) {
     Pieces<16>(to, from, n);
@@ -137,10 +139,10 @@ inline __attribute__((always_inline)) void Blocks(unsigned char *to, const unsig
 inline __attribute__((always_inline)) void CopyShort(void *dest, const void *src, size_t n) {
   auto *to = static_cast<unsigned char *>(dest);
   const auto *from = static_cast<const unsigned char *>(src);
-  if (n <= 16) {
-    short_copy::CopyUpTo16(to, from, n);
+  if (n < 16) {
+    short_copy::CopyBelow16(to, from, n);
   } else {
-    short_copy::CopyUpTo64(to, from, n);
+    short_copy::Copy16To64(to, from, n);
   }
 }
 
@@ -161,17 +163,20 @@ int CopyLong(void *dest, size_t unused, const void *src, size_t n);
 // Copies n bytes, n >= 1, between runs that do not overlap: inline up to
 // kShortCopyMax, CopyLong beyond. Returns 0, for callers to pass on as their
 // success code.
-inline __attribute__((always_inline)) int CopyDisjoint(void *dest, const void *src, size_t n) {
+inline __attribute__((always_inline)) int CopyDisjoint(void *dest, const void *src, size_t n,
+                                                       size_t passed_on) {
   auto *to = static_cast<unsigned char *>(dest);
   const auto *from = static_cast<const unsigned char *>(src);
-  if (n <= 16) {
-    short_copy::CopyUpTo16(to, from, n);
+  if (n < 16) {
+    short_copy::CopyBelow16(to, from, n);
   } else if (n <= kShortCopyMax) {
-    short_copy::CopyUpTo64(to, from, n);
+    short_copy::Copy16To64(to, from, n);
   } else {
-    return CopyLong(dest, 0, src, n);
+    return CopyLong(dest, passed_on, src, n);
   }
   return 0;
 }
 
 }  // namespace vel
+
+#pragma GCC visibility pop

@@ -26,7 +26,8 @@ errno_t CopyText(Char *dest, size_t dest_size, const Char *src) {
     const size_t length = LengthOrPast(src, dest_size);  // dest_size >= 1 here
     if (VEL_UNLIKELY(length >= dest_size)) return Cleared(dest, ERANGE_CLEARED);
     if (VEL_UNLIKELY(RunsOverlap(dest, src, length))) return Cleared(dest, EOVERLAP_CLEARED);
-    return CopyDisjoint(dest, src, (length + 1) * sizeof(Char));  // the text and its terminator
+    // The text and its terminator.
+    return CopyDisjoint(dest, src, (length + 1) * sizeof(Char), dest_size);
   }
   return RefuseCopy(dest, dest_size, src);
 }
@@ -59,7 +60,7 @@ errno_t CopyBounded(Char *dest, size_t dest_size, const Char *src, size_t count)
   if (code != ESUCCESS) return code;
   if (dest != src) {
     if (VEL_UNLIKELY(RunsOverlap(dest, src, m))) return Cleared(dest, EOVERLAP_CLEARED);
-    if (m != 0) CopyDisjoint(dest, src, m * sizeof(Char));
+    if (m != 0) CopyDisjoint(dest, src, m * sizeof(Char), dest_size);
   }
   dest[m] = Char{0};
   return ESUCCESS;

@@ -82,6 +82,7 @@ inline size_t ScanLengthNonEmpty(const char *s, size_t bound) {
     if (bits != 0) return Found(block - start, bits);
     block += 16;
   }
+#if defined(__aarch64__)
   // Pairs of blocks up to the one that starts at or past the bound.
   const uintptr_t limit = start + bound < start ? UINTPTR_MAX : start + bound;
   for (; block < limit; block += 32) {
@@ -93,6 +94,11 @@ inline size_t ScanLengthNonEmpty(const char *s, size_t bound) {
       return Found(block + 16 - start, ZeroBits(high));
     }
   }
+#else
+  // Past the first blocks the C library's wider vector scan wins.
+  const size_t seen = block - start;
+  if (seen < bound) return seen + strnlen(reinterpret_cast<const char *>(block), bound - seen);
+#endif
   return bound;
 #else
   return strnlen(s, bound);
