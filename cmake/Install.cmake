@@ -11,6 +11,9 @@ install(TARGETS property EXPORT libpropertyTargets
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/libproperty.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+# One page per family; every other function name is a symbolic link to it.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/man/man3
+  DESTINATION ${CMAKE_INSTALL_MANDIR} COMPONENT development)
 
 # What a consumer's link needs besides -lproperty: the platform's service
 # libraries are NEEDED by libproperty.so, so the linker has to find them when
@@ -67,7 +70,7 @@ install(EXPORT libpropertyTargets NAMESPACE libproperty:: DESTINATION ${LIBPROPE
 if(LIBPROPERTY_HOST_SERVICES)
   # The stand-ins as imported targets, so that a consumer's link finds them.
   install(EXPORT libpropertyHostServices NAMESPACE libproperty::
-    DESTINATION ${LIBPROPERTY_CMAKE_DIR} COMPONENT host-services)
+    DESTINATION ${LIBPROPERTY_CMAKE_DIR} COMPONENT development)
 endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/libpropertyConfig.cmake.in
   ${PROJECT_BINARY_DIR}/libpropertyConfig.cmake

@@ -1,24 +1,60 @@
-// memcpy_s and memset_s against memcpy and memset.
+// memcpy_s, memmove_s, memset_s, the wide forms and the fast paths against
+// memcpy, memmove, memset, wmemcpy and wmemmove.
 #include <libproperty.h>
 
 #include <cstring>
+#include <cwchar>
 
 #include "insns.h"
 
 namespace {
 alignas(64) unsigned char g_dest[4096];
 alignas(64) unsigned char g_src[4096];
+alignas(64) wchar_t g_wdest[1024];
+alignas(64) wchar_t g_wsrc[1024];
 }  // namespace
 
-#define COPY_PAIR(count)                                                                   \
-  INSNS_CASE("memcpy_s/" #count "/ours") {                                                 \
-    auto fn = insns::Opaque(&memcpy_s);                                                    \
-    for (long i = 0; i < n; ++i) insns::Keep(fn(g_dest, sizeof g_dest, g_src, count));     \
-  }                                                                                        \
-  INSNS_CASE("memcpy_s/" #count "/glibc") {                                                \
-    auto fn = insns::Opaque(&memcpy);                                                      \
-    for (long i = 0; i < n; ++i) insns::Keep(fn(g_dest, g_src, count));                    \
+#define COPY_PAIR(name, ours, theirs, count)                                             \
+  INSNS_CASE(name "/" #count "/ours") {                                                  \
+    auto fn = insns::Opaque(&ours);                                                      \
+    for (long i = 0; i < n; ++i) insns::Keep(fn(g_dest, sizeof g_dest, g_src, count));   \
+  }                                                                                      \
+  INSNS_CASE(name "/" #count "/glibc") {                                                 \
+    auto fn = insns::Opaque(&theirs);                                                    \
+    for (long i = 0; i < n; ++i) insns::Keep(fn(g_dest, g_src, count));                  \
   }
 
-COPY_PAIR(8)
-COPY_PAIR(256)
+#define FILL_PAIR(name, ours, count)                                                     \
+  INSNS_CASE(name "/" #count "/ours") {                                                  \
+    auto fn = insns::Opaque(&ours);                                                      \
+    for (long i = 0; i < n; ++i) insns::Keep(fn(g_dest, sizeof g_dest, 0, count));       \
+  }                                                                                      \
+  INSNS_CASE(name "/" #count "/glibc") {                                                 \
+    auto fn = insns::Opaque(&memset);                                                    \
+    for (long i = 0; i < n; ++i) insns::Keep(fn(g_dest, 0, count));                      \
+  }
+
+// Counts in wide characters.
+#define WIDE_PAIR(name, ours, theirs, count)                                             \
+  INSNS_CASE(name "/" #count "/ours") {                                                  \
+    auto fn = insns::Opaque(&ours);                                                      \
+    for (long i = 0; i < n; ++i) insns::Keep(fn(g_wdest, 1024, g_wsrc, count));          \
+  }                                                                                      \
+  INSNS_CASE(name "/" #count "/glibc") {                                                 \
+    auto fn = insns::Opaque(&theirs);                                                    \
+    for (long i = 0; i < n; ++i) insns::Keep(fn(g_wdest, g_wsrc, count));                \
+  }
+
+COPY_PAIR("memcpy_s", memcpy_s, memcpy, 8)
+COPY_PAIR("memcpy_s", memcpy_s, memcpy, 256)
+COPY_PAIR("memmove_s", memmove_s, memmove, 8)
+COPY_PAIR("memmove_s", memmove_s, memmove, 256)
+FILL_PAIR("memset_s", memset_s, 64)
+COPY_PAIR("memcpy_sOptAsm", memcpy_sOptAsm, memcpy, 16)
+COPY_PAIR("memcpy_sOptTc", memcpy_sOptTc, memcpy, 16)
+FILL_PAIR("memset_sOptAsm", memset_sOptAsm, 16)
+FILL_PAIR("memset_sOptTc", memset_sOptTc, 16)
+WIDE_PAIR("wmemcpy_s", wmemcpy_s, wmemcpy, 2)
+WIDE_PAIR("wmemcpy_s", wmemcpy_s, wmemcpy, 64)
+WIDE_PAIR("wmemmove_s", wmemmove_s, wmemmove, 2)
+WIDE_PAIR("wmemmove_s", wmemmove_s, wmemmove, 64)

@@ -1,6 +1,7 @@
 // Fixed-size fast paths: the count picks, through a table with one entry per
 // count, a straight-line sequence of loads and stores for exactly that count.
 #include "core/memory.h"
+#include "core/short_copy.h"
 
 #include <utility>
 
@@ -9,15 +10,9 @@ namespace {
 
 constexpr size_t kCopyInlineMax = 64;
 constexpr size_t kFillInlineMax = 32;
+static_assert(kCopyInlineMax <= kShortCopyMax);
 
 using Byte = unsigned char;
-
-// One fixed-width move; __builtin_memcpy with a constant size becomes a single
-// load and store of that width.
-template <size_t W>
-inline __attribute__((always_inline)) void Move(Byte *d, const Byte *s) {
-  __builtin_memcpy(d, s, W);
-}
 
 constexpr size_t PieceCovering(size_t n) {  // smallest of 1, 2, 4, 8, 16 >= n
   size_t w = 1;
@@ -31,28 +26,11 @@ constexpr size_t PieceWithin(size_t n) {  // largest of 1, 2, 4, 8 <= n
   return w;
 }
 
-// Copy of N bytes between 8-aligned pointers: 16-byte blocks from the start,
-// or below 16 one piece from the start, then one piece ending at byte N.
+// Copy of N bytes between 8-aligned pointers: with N known, the short copy
+// becomes two loads and two stores of the piece width N picks.
 template <size_t N>
 errno_t CopyWide(void *dest, const void *src) {
-  auto *d = static_cast<Byte *>(dest);
-  auto *s = static_cast<const Byte *>(src);
-  if constexpr (N >= 16) {
-    [&]<size_t... I>(std::index_sequence<I...>) { (Move<16>(d + 16 * I, s + 16 * I), ...); }
-    (std::make_index_sequence<N / 16>{});
-    constexpr size_t kTail = N % 16;
-    if constexpr (kTail != 0) {
-      constexpr size_t kPiece = PieceCovering(kTail);
-      Move<kPiece>(d + N - kPiece, s + N - kPiece);
-    }
-  } else {
-    constexpr size_t kHead = PieceWithin(N);
-    Move<kHead>(d, s);
-    if constexpr (kHead != N) {
-      constexpr size_t kPiece = PieceCovering(N - kHead);
-      Move<kPiece>(d + N - kPiece, s + N - kPiece);
-    }
-  }
+  CopyShort(dest, src, N);
   return ESUCCESS;
 }
 
@@ -122,11 +100,11 @@ constexpr auto kFillZero = MakeFillTable(0, std::make_index_sequence<kFillInline
 constexpr auto kFillOnes = MakeFillTable(1, std::make_index_sequence<kFillInlineMax>{});
 constexpr auto kFillBytes = MakeFillTable(2, std::make_index_sequence<kFillInlineMax>{});
 
-constexpr bool Aligned8(const void *p) { return (reinterpret_cast<uintptr_t>(p) & 7) == 0; }
+inline bool Aligned8(const void *p) { return (Addr(p) & 7) == 0; }
 
 template <size_t kSizeLimit>
 inline errno_t CopySmall(void *dest, size_t dest_size, const void *src, size_t count) {
-  if (VEL_UNLIKELY(!CopyAccepted(dest, dest_size, src, count, kSizeLimit))) {
+  if (VEL_UNLIKELY(!CopyAccepted<kSizeLimit>(dest, dest_size, src, count))) {
     return ClassifyCopy(dest, dest_size, src, count);
   }
   if (count > kCopyInlineMax) {

@@ -1,10 +1,57 @@
 #include "core/memory.h"
 
+#include "core/short_copy.h"
+
 namespace vel {
+
+// Longest fill kept out of memset.
+inline constexpr size_t kInlineFillMax = 128;
+
+namespace {
+
+// The first P bytes of a 16-byte fill pattern, stored at `to`.
+template <size_t P>
+inline __attribute__((always_inline)) void Put(unsigned char *to, const short_copy::Piece<16> &v) {
+  __builtin_memcpy(to, &v, P);
+}
+
+// Stores the low byte of fill into count bytes, 0 <= count <= kInlineFillMax:
+// pieces from the start and pieces ending at the last byte, overlapping in the
+// middle, all cut from one 16-byte pattern.
+inline __attribute__((always_inline)) void FillShort(void *dest, int fill, size_t count) {
+  auto *to = static_cast<unsigned char *>(dest);
+  auto *end = to + count;
+  const auto byte = static_cast<unsigned char>(fill);
+  const short_copy::Piece<16> v = short_copy::Piece<16>{} + byte;
+  if (count > 16) {
+    if (count > 32) {
+      if (count > 64) {
+        Put<16>(to + 32, v);
+        Put<16>(to + 48, v);
+        Put<16>(end - 64, v);
+        Put<16>(end - 48, v);
+      }
+      Put<16>(to + 16, v);
+      Put<16>(end - 32, v);
+    }
+    Put<16>(to, v);
+    Put<16>(end - 16, v);
+  } else if (count >= 8) {
+    Put<8>(to, v);
+    Put<8>(end - 8, v);
+  } else if (count >= 4) {
+    Put<4>(to, v);
+    Put<4>(end - 4, v);
+  } else if (count != 0) {
+    to[0] = byte;
+    to[count / 2] = byte;
+    end[-1] = byte;
+  }
+}
 
 // The checks a copy and a move share, in their fixed order: ESUCCESS when the
 // call may go on, else the final code with the destination cleared as it says.
-static errno_t CheckCopyArguments(void *dest, size_t dest_size, const void *src, size_t count) {
+errno_t CheckCopyArguments(void *dest, size_t dest_size, const void *src, size_t count) {
   if (!SizeInRange(dest_size, SIZE_LIMIT)) return ERANGE;
   if (dest == nullptr) return EINVAL;
   errno_t code = ESUCCESS;
@@ -17,46 +64,75 @@ static errno_t CheckCopyArguments(void *dest, size_t dest_size, const void *src,
   return code;
 }
 
-errno_t ClassifyCopy(void *dest, size_t dest_size, const void *src, size_t count) {
-  if (const errno_t code = CheckCopyArguments(dest, dest_size, src, count)) return code;
-  if (RangesOverlap(dest, src, count)) {
-    memset(dest, 0, dest_size);
-    return EOVERLAP_CLEARED;
-  }
-  return ESUCCESS;  // count 0 or dest == src: nothing to move
-}
-
-errno_t ClassifyFill(void *dest, size_t dest_size, int fill, size_t count) {
-  (void)count;  // the caller's success test already failed on it
-  if (!SizeInRange(dest_size, SIZE_LIMIT)) return ERANGE;
-  if (dest == nullptr) return EINVAL;
-  memset(dest, fill, dest_size);
-  return ERANGE_CLEARED;
-}
-
-static errno_t Move(void *dest, size_t dest_size, const void *src, size_t count) {
+__attribute__((noinline)) errno_t ClassifyMove(void *dest, size_t dest_size, const void *src,
+                                               size_t count) {
   if (const errno_t code = CheckCopyArguments(dest, dest_size, src, count)) return code;
   if (dest != src && count != 0) memmove(dest, src, count);
   return ESUCCESS;
 }
 
+// memmove_s: short moves inline (CopyShort reads everything before it writes,
+// so overlapping runs come out as memmove leaves them).
+inline __attribute__((always_inline)) errno_t Move(void *dest, size_t dest_size, const void *src,
+                                                   size_t count) {
+  if (VEL_LIKELY(count - 1 < dest_size && dest_size <= SIZE_LIMIT && dest != nullptr &&
+                 src != nullptr && dest != src)) {
+    if (count <= kShortCopyMax) {
+      CopyShort(dest, src, count);
+    } else {
+      memmove(dest, src, count);
+    }
+    return ESUCCESS;
+  }
+  return ClassifyMove(dest, dest_size, src, count);
+}
+
 // The wide forms test count against the size before either pointer.
 template <bool kMove>
-static errno_t WideMoveOrCopy(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count) {
-  if (!SizeInRange(dest_size, WIDE_SIZE_LIMIT)) return ERANGE;
-  if (count > dest_size) {
+errno_t WideMoveOrCopy(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count) {
+  if (VEL_UNLIKELY(!SizeInRange(dest_size, WIDE_SIZE_LIMIT))) return ERANGE;
+  if (VEL_UNLIKELY(count > dest_size)) {
     if (dest == nullptr) return ERANGE;
     memset(dest, 0, dest_size * sizeof(wchar_t));
     return ERANGE_CLEARED;
   }
   const size_t bytes = dest_size * sizeof(wchar_t);
   const size_t n = count * sizeof(wchar_t);
-  if constexpr (kMove) return Move(dest, bytes, src, n);
-  if (VEL_LIKELY(CopyAccepted(dest, bytes, src, n, SIZE_LIMIT))) {
-    memcpy(dest, src, n);
-    return ESUCCESS;
+  if constexpr (kMove) {
+    return Move(dest, bytes, src, n);
+  } else {
+    if (VEL_LIKELY(CopyAccepted<SIZE_LIMIT>(dest, bytes, src, n))) return CopyDisjoint(dest, src, n);
+    return ClassifyCopy(dest, bytes, src, n);
   }
-  return ClassifyCopy(dest, bytes, src, n);
+}
+
+}  // namespace
+
+int CopyLong(void *dest, size_t, const void *src, size_t n) {
+  if (n <= kBlockCopyMax) {
+    CopyBlocks(dest, src, n);
+  } else {
+    memcpy(dest, src, n);
+  }
+  return 0;
+}
+
+errno_t ClassifyCopy(void *dest, size_t dest_size, const void *src, size_t count) {
+  if (const errno_t code = CheckCopyArguments(dest, dest_size, src, count)) return code;
+  if (RangesOverlap(dest, src, count)) {
+    memset(dest, 0, dest_size);
+    return EOVERLAP_CLEARED;
+  }
+  if (count != 0 && dest != src) memcpy(dest, src, count);
+  return ESUCCESS;
+}
+
+errno_t ClassifyFill(void *dest, size_t dest_size, int fill, size_t count) {
+  if (!SizeInRange(dest_size, SIZE_LIMIT)) return ERANGE;
+  if (dest == nullptr) return EINVAL;
+  (void)count;  // the caller's success test already failed on it
+  memset(dest, fill, dest_size);
+  return ERANGE_CLEARED;
 }
 
 }  // namespace vel
@@ -64,9 +140,8 @@ static errno_t WideMoveOrCopy(wchar_t *dest, size_t dest_size, const wchar_t *sr
 using namespace vel;
 
 VEL_EXPORT errno_t memcpy_s(void *dest, size_t dest_size, const void *src, size_t count) {
-  if (VEL_LIKELY(CopyAccepted(dest, dest_size, src, count, SIZE_LIMIT))) {
-    memcpy(dest, src, count);
-    return ESUCCESS;
+  if (VEL_LIKELY(CopyAccepted<SIZE_LIMIT>(dest, dest_size, src, count))) {
+    return CopyDisjoint(dest, src, count);
   }
   return ClassifyCopy(dest, dest_size, src, count);
 }
@@ -76,8 +151,12 @@ VEL_EXPORT errno_t memmove_s(void *dest, size_t dest_size, const void *src, size
 }
 
 VEL_EXPORT errno_t memset_s(void *dest, size_t dest_size, int fill, size_t count) {
-  if (VEL_LIKELY(dest != nullptr && dest_size <= SIZE_LIMIT && count <= dest_size)) {
-    memset(dest, fill, count);
+  if (VEL_LIKELY(FillAccepted(dest, dest_size, count, SIZE_LIMIT))) {
+    if (count <= kInlineFillMax) {
+      FillShort(dest, fill, count);
+    } else {
+      memset(dest, fill, count);
+    }
     return ESUCCESS;
   }
   return ClassifyFill(dest, dest_size, fill, count);

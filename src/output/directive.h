@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/result.h"
+#include "core/short_copy.h"
 #include "output/format_tables.h"
 
 namespace vel {
@@ -102,29 +103,10 @@ struct OutputCursor {
     return Step::kTruncated;
   }
 
-  // Up to 11 units: two overlapping moves where they fit a word, so that
-  // short fields cost no loop; both words are read before either is written.
+  // Up to 11 units: two overlapping moves, so that short fields cost no loop;
+  // everything is read before anything is written.
   static void CopyShort(Char *to, const Char *from, size_t n) {
-    if constexpr (sizeof(Char) == 1) {
-      if (n >= 4) {
-        const size_t tail = static_cast<size_t>(n) - (n >= 8 ? 8 : 4);
-        uint64_t head8, tail8;
-        uint32_t head4, tail4;
-        if (n >= 8) {
-          memcpy(&head8, from, 8);
-          memcpy(&tail8, from + tail, 8);
-          memcpy(to, &head8, 8);
-          memcpy(to + tail, &tail8, 8);
-        } else {
-          memcpy(&head4, from, 4);
-          memcpy(&tail4, from + tail, 4);
-          memcpy(to, &head4, 4);
-          memcpy(to + tail, &tail4, 4);
-        }
-        return;
-      }
-    }
-    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+    if (n > 0) vel::CopyShort(to, from, n * sizeof(Char));
   }
 
   void Advance(size_t n) {

@@ -1,21 +1,15 @@
 // String copy: strcpy_s, strncpy_s, their wide forms, and the result-only
 // checks strcpy_error and strncpy_error.
-#include "string/short_copy.h"
+#include "core/short_copy.h"
 #include "string/text.h"
 
 namespace vel {
 namespace {
 
 // Moves a text and its terminator, n characters in all.
-inline void MoveText(char *dest, const char *src, size_t n) {
-  if (n <= kShortCopyMax) {
-    ShortCopy(dest, src, n);
-  } else {
-    memcpy(dest, src, n);
-  }
-}
-inline void MoveText(wchar_t *dest, const wchar_t *src, size_t n) {
-  memcpy(dest, src, n * sizeof(wchar_t));
+template <typename Char>
+inline void MoveText(Char *dest, const Char *src, size_t n) {
+  CopyDisjoint(dest, src, n * sizeof(Char));
 }
 
 // A call the combined test of CopyText refused, classified in the fixed order.

@@ -59,7 +59,7 @@ function(check_layout name root libdir)
   set(lib ${root}/${libdir})
   foreach(file include/libproperty.h ${libdir}/libproperty.so.1 ${libdir}/libproperty.so
           ${libdir}/pkgconfig/libproperty.pc ${libdir}/cmake/libproperty/libpropertyConfig.cmake
-         )
+          share/man/man3/memcpy_s.3 share/man/man3/wscanf_s.3)
     expect("EXISTS ${root}/${file}" "${name}: ${file} is not installed")
   endforeach()
   file(GLOB stray ${lib}/libhost*)
@@ -113,10 +113,9 @@ endforeach()
 list(SORT runtime_files)
 expect([[runtime_files STREQUAL "${LIBDIR}/libproperty.so.1;${LIBDIR}/libproperty.so.1.1.16"]]
        "runtime component holds ${runtime_files}")
-list(FILTER development_files INCLUDE REGEX "\\.so\\.|libhost")
+list(FILTER development_files INCLUDE REGEX "\\.so\\.|/libhost")
 expect("NOT development_files" "development component holds ${development_files}")
 list(FILTER host-services_files EXCLUDE REGEX "^${LIBDIR}/libproperty/libhost(parameter|log)\\.so\\.1(\\.0\\.0)?$")
-list(FILTER host-services_files EXCLUDE REGEX "^${LIBDIR}/cmake/libproperty/libpropertyHostServices")
 expect("NOT host-services_files" "host-services component holds ${host-services_files}")
 
 # Multiarch /usr with DESTDIR, as a distribution package is staged.
