@@ -63,7 +63,7 @@ int32_t DigitCount(uint64_t q) {
 }
 
 // Writes the n low decimal digits of q, leading zeros included, at out.
-void PutDigits(uint64_t q, int32_t n, char *out) {
+[[gnu::always_inline]] inline void PutDigits(uint64_t q, int32_t n, char *out) {
   char *p = out + n;
   while (n >= 2) {
     const auto pair = static_cast<uint32_t>(q % 100);
@@ -75,7 +75,7 @@ void PutDigits(uint64_t q, int32_t n, char *out) {
   if (n == 1) *--p = static_cast<char>('0' + q % 10);
 }
 
-int32_t PutNumber(uint64_t q, char *out) {
+[[gnu::always_inline]] inline int32_t PutNumber(uint64_t q, char *out) {
   const int32_t n = DigitCount(q);
   PutDigits(q, n, out);
   return n;
@@ -97,7 +97,7 @@ uint64_t RoundHalfEven(uint64_t q, Half h) {
 
 // floor(m × 2^e × 10^s) in q and where the rest lies, when that fits the
 // integer types; false otherwise.
-bool Scale(Binary b, int32_t s, uint64_t &q, Half &h) {
+[[gnu::always_inline]] inline bool Scale(Binary b, int32_t s, uint64_t &q, Half &h) {
   const int32_t bits = BitLength(b.m);
   if (s >= 0) {
     if (b.e >= 0) {
