@@ -110,7 +110,9 @@ errno_t WideMoveOrCopy(wchar_t *dest, size_t dest_size, const wchar_t *src, size
 
 namespace {
 
-__attribute__((noinline)) int CallMemcpy(void *dest, const void *src, size_t n) {
+// Called only where long copies go through blocks first (kBlockCopyMax above
+// kShortCopyMax); elsewhere clang would reject it as unneeded.
+[[maybe_unused]] __attribute__((noinline)) int CallMemcpy(void *dest, const void *src, size_t n) {
   memcpy(dest, src, n);
   return 0;
 }
