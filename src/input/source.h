@@ -16,7 +16,35 @@
 
 #include "core/result.h"
 
+#if defined(__SANITIZE_THREAD__)
+#define VEL_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VEL_TSAN 1
+#endif
+#endif
+#if defined(VEL_TSAN)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace vel {
+
+// A scan holds the stream's own lock while it reads the stream's buffer
+// inline.  ThreadSanitizer cannot see inside the C library's lock, so a TSan
+// build is told the order it gives.
+inline void LockStream(FILE *file) {
+  flockfile(file);
+#if defined(VEL_TSAN)
+  __tsan_acquire(file);
+#endif
+}
+
+inline void UnlockStream(FILE *file) {
+#if defined(VEL_TSAN)
+  __tsan_release(file);
+#endif
+  funlockfile(file);
+}
 
 // Which modes the reads of a scan must handle.  The engine is built for
 // strings alone (no mode test per character) and for every mode.
@@ -152,11 +180,11 @@ template <typename Char>
 [[gnu::noinline]] StartOutcome VelStartFileScan(ScanSource *source) {
   using Traits = SourceTraits<Char>;
   FILE *const file = source->file;
-  flockfile(file);
+  LockStream(file);
   const long offset = ftell(file);
   if (offset == -1) {
     // A pipe or a terminal: no position to keep, read it directly.
-    funlockfile(file);
+    UnlockStream(file);
     source->modeBits = SOURCE_STREAM_DIRECT;
     return {true, Traits::StreamGet(file)};
   }
@@ -248,7 +276,7 @@ inline void VelReleaseSource(ScanSource *source) {
     source->startOffset = 0;
   }
   source->modeBits = mode & ~SOURCE_BUFFER_FILLED;
-  funlockfile(source->file);
+  UnlockStream(source->file);
 }
 
 }  // namespace vel
