@@ -110,7 +110,7 @@ errno_t WideMoveOrCopy(wchar_t *dest, size_t dest_size, const wchar_t *src, size
 
 namespace {
 
-__attribute__((noinline)) int CallMemcpy(void *dest, const void *src, size_t n) {
+[[maybe_unused]] __attribute__((noinline)) int CallMemcpy(void *dest, const void *src, size_t n) {
   memcpy(dest, src, n);
   return 0;
 }
