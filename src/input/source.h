@@ -22,6 +22,36 @@ namespace vel {
 // strings alone (no mode test per character) and for every mode.
 enum class SourceKind { kString, kAny };
 
+#if defined(__SANITIZE_THREAD__)
+#define VEL_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VEL_TSAN 1
+#endif
+#endif
+
+#if defined(VEL_TSAN)
+extern "C" void __tsan_acquire(void *addr);
+extern "C" void __tsan_release(void *addr);
+#endif
+
+// flockfile and funlockfile.  ThreadSanitizer does not see glibc's stream
+// lock, so it is told of each acquire and release: the unlocked reads under
+// the lock are then not taken for races.
+inline void LockStream(FILE *file) {
+  flockfile(file);
+#if defined(VEL_TSAN)
+  __tsan_acquire(file);
+#endif
+}
+
+inline void UnlockStream(FILE *file) {
+#if defined(VEL_TSAN)
+  __tsan_release(file);
+#endif
+  funlockfile(file);
+}
+
 // Gives `n` bytes just read from a locked stream back to it, the last one
 // first, so that the stream stands where it stood before them.  glibc takes
 // back every byte still in its buffer, which is where these are; should
@@ -152,11 +182,11 @@ template <typename Char>
 [[gnu::noinline]] StartOutcome VelStartFileScan(ScanSource *source) {
   using Traits = SourceTraits<Char>;
   FILE *const file = source->file;
-  flockfile(file);
+  LockStream(file);
   const long offset = ftell(file);
   if (offset == -1) {
     // A pipe or a terminal: no position to keep, read it directly.
-    funlockfile(file);
+    UnlockStream(file);
     source->modeBits = SOURCE_STREAM_DIRECT;
     return {true, Traits::StreamGet(file)};
   }
@@ -248,7 +278,7 @@ inline void VelReleaseSource(ScanSource *source) {
     source->startOffset = 0;
   }
   source->modeBits = mode & ~SOURCE_BUFFER_FILLED;
-  funlockfile(source->file);
+  UnlockStream(source->file);
 }
 
 }  // namespace vel
