@@ -190,6 +190,14 @@ template <typename Char>
     source->modeBits = SOURCE_STREAM_DIRECT;
     return {true, Traits::StreamGet(file)};
   }
+#ifdef __GLIBC__
+  // glibc's ftell asks the system (lseek) until the stream's offset is known
+  // to it, which only a positioning call makes it: this scan positions the
+  // stream where it stands, once, so that the scans after it ask nothing.
+  // Not over characters the caller gave back (a backup area exists), which
+  // positioning would drop.
+  if (file->_offset == -1 && file->_IO_save_base == nullptr) (void)fseek(file, 0, SEEK_CUR);
+#endif
   source->modeBits |= SOURCE_BUFFER_FILLED;
   if (offset == 0) {
     unsigned char mark[Traits::kMarkBytes];
