@@ -134,7 +134,8 @@ void RunOutput(const uint8_t *data, size_t size) {
       else format.push_back(static_cast<Char>(c));
     }
   }
-  const FormatPlan plan = PlanFormat(format.c_str(), stars);
+  const bool multibyte = UseLocale((mode_byte >> 2) & 3) != 0;
+  const FormatPlan plan = PlanFormat(format.c_str(), stars, multibyte);
   if (plan.heavy || plan.slots.size() > kGp + kFp) return;
   int gp = 0, fp = 0, star_ordinal = 0;
   bool comparable = plan.comparable;
@@ -321,6 +322,15 @@ void RunOutput(const uint8_t *data, size_t size) {
     FZ_CHECK(er == gr);
     FZ_CHECK(SameText(dest, w.big, static_cast<size_t>(gr) + 1));
   } else {
+    if (er != -2 || !SameText(dest, w.big, ds - 1)) {
+      fprintf(stderr, "ours %d glibc %d (size %zu), format:", er, gr, ds);
+      for (Char c : format) fprintf(stderr, " %x", static_cast<unsigned>(c));
+      fprintf(stderr, "\nours: ");
+      for (size_t i = 0; i < ds; ++i) fprintf(stderr, " %x", static_cast<unsigned>(dest[i]));
+      fprintf(stderr, "\nglibc:");
+      for (int i = 0; i < gr; ++i) fprintf(stderr, " %x", static_cast<unsigned>(w.big[i]));
+      fprintf(stderr, "\n");
+    }
     FZ_CHECK(er == -2);
     FZ_CHECK(SameText(dest, w.big, ds - 1));
   }

@@ -29,13 +29,13 @@ constexpr size_t PieceWithin(size_t n) {  // largest of 1, 2, 4, 8 <= n
 // Copy of N bytes between 8-aligned pointers: with N known, the short copy
 // becomes two loads and two stores of the piece width N picks.
 template <size_t N>
-errno_t CopyWide(void *dest, const void *src) {
+errno_t CopyWide(void *dest, size_t, const void *src, size_t) {
   CopyShort(dest, src, N);
   return ESUCCESS;
 }
 
 template <size_t N>
-errno_t CopyBytes(void *dest, const void *src) {
+errno_t CopyBytes(void *dest, size_t, const void *src, size_t) {
   auto *d = static_cast<Byte *>(dest);
   auto *s = static_cast<const Byte *>(src);
   [&]<size_t... I>(std::index_sequence<I...>) { ((d[I] = s[I]), ...); }
@@ -54,7 +54,7 @@ inline __attribute__((always_inline)) void Store(Byte *d) {
 }
 
 template <Byte V, size_t N>
-errno_t FillWide(void *dest, int) {
+errno_t FillWide(void *dest, size_t, int, size_t) {
   auto *d = static_cast<Byte *>(dest);
   constexpr size_t kHead = N >= 8 ? N / 8 * 8 : PieceWithin(N);
   [&]<size_t... I>(std::index_sequence<I...>) { (Store<16, V>(d + 16 * I), ...); }
@@ -68,7 +68,7 @@ errno_t FillWide(void *dest, int) {
 }
 
 template <size_t N>
-errno_t FillBytes(void *dest, int fill) {
+errno_t FillBytes(void *dest, size_t, int fill, size_t) {
   auto *d = static_cast<Byte *>(dest);
   const auto v = static_cast<Byte>(fill);
   [&]<size_t... I>(std::index_sequence<I...>) { ((d[I] = v), ...); }
@@ -76,8 +76,10 @@ errno_t FillBytes(void *dest, int fill) {
   return ESUCCESS;
 }
 
-using CopyRoute = errno_t (*)(void *, const void *);
-using FillRoute = errno_t (*)(void *, int);
+// Routes take the arguments of the exported function, so that reaching one is
+// a tail call that moves no register.
+using CopyRoute = errno_t (*)(void *, size_t, const void *, size_t);
+using FillRoute = errno_t (*)(void *, size_t, int, size_t);
 
 // Entry i handles count i + 1.
 template <size_t... I>
@@ -104,33 +106,27 @@ inline bool Aligned8(const void *p) { return (Addr(p) & 7) == 0; }
 
 template <size_t kSizeLimit>
 inline errno_t CopySmall(void *dest, size_t dest_size, const void *src, size_t count) {
-  if (VEL_UNLIKELY(!CopyAccepted<kSizeLimit>(dest, dest_size, src, count))) {
-    return ClassifyCopy(dest, dest_size, src, count);
+  if (VEL_LIKELY(CopyAccepted<kSizeLimit>(dest, dest_size, src, count))) {
+    if (VEL_UNLIKELY(count > kCopyInlineMax)) return CopyLong(dest, dest_size, src, count);
+    const auto &table = ((Addr(dest) | Addr(src)) & 7) == 0 ? kCopyWide : kCopyBytes;
+    return table.routes[count - 1](dest, dest_size, src, count);
   }
-  if (count > kCopyInlineMax) {
-    memcpy(dest, src, count);
-    return ESUCCESS;
-  }
-  const auto &table = ((Addr(dest) | Addr(src)) & 7) == 0 ? kCopyWide : kCopyBytes;
-  return table.routes[count - 1](dest, src);
+  return ClassifyCopy(dest, dest_size, src, count);
 }
 
 template <size_t kSizeLimit>
 inline errno_t FillSmall(void *dest, size_t dest_size, int fill, size_t count) {
-  if (VEL_UNLIKELY(!(dest != nullptr && dest_size <= kSizeLimit && count <= dest_size))) {
-    return ClassifyFill(dest, dest_size, fill, count);
+  if (VEL_LIKELY(FillAccepted<kSizeLimit>(dest, dest_size, count))) {
+    if (VEL_UNLIKELY(count > kFillInlineMax)) return FillLong(dest, dest_size, fill, count);
+    if (count == 0) return ESUCCESS;
+    const auto *table = &kFillBytes;
+    if (Aligned8(dest)) {
+      if (fill == 0) table = &kFillZero;
+      else if (fill == 0xFF) table = &kFillOnes;
+    }
+    return table->routes[count - 1](dest, dest_size, fill, count);
   }
-  if (count > kFillInlineMax) {
-    memset(dest, fill, count);
-    return ESUCCESS;
-  }
-  if (count == 0) return ESUCCESS;
-  const auto *table = &kFillBytes;
-  if (Aligned8(dest)) {
-    if (fill == 0) table = &kFillZero;
-    else if (fill == 0xFF) table = &kFillOnes;
-  }
-  return table->routes[count - 1](dest, fill);
+  return ClassifyFill(dest, dest_size, fill, count);
 }
 
 }  // namespace
