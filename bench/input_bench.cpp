@@ -77,6 +77,37 @@ void Glibc_Double(benchmark::State &state) {
   }
 }
 
+void Ours_Float(benchmark::State &state) {
+  float v = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sscanf_s("2.7182817", "%f", &v));
+    benchmark::DoNotOptimize(v);
+  }
+}
+void Glibc_Float(benchmark::State &state) {
+  float v = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sscanf("2.7182817", "%f", &v));
+    benchmark::DoNotOptimize(v);
+  }
+}
+
+// A long mantissa with an exponent: the digits beyond 19 need the exact path.
+void Ours_LongDouble(benchmark::State &state) {
+  double v = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sscanf_s("1.2345678901234567890123456789e-300", "%lf", &v));
+    benchmark::DoNotOptimize(v);
+  }
+}
+void Glibc_LongDouble(benchmark::State &state) {
+  double v = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sscanf("1.2345678901234567890123456789e-300", "%lf", &v));
+    benchmark::DoNotOptimize(v);
+  }
+}
+
 void Ours_EightInts(benchmark::State &state) {
   int v[8];
   for (auto _ : state) {
@@ -160,6 +191,21 @@ void GlibcW_Double(benchmark::State &state) {
   }
 }
 
+void OursW_Float(benchmark::State &state) {
+  float v = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(swscanf_s(L"2.7182817", L"%f", &v));
+    benchmark::DoNotOptimize(v);
+  }
+}
+void GlibcW_Float(benchmark::State &state) {
+  float v = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(swscanf(L"2.7182817", L"%f", &v));
+    benchmark::DoNotOptimize(v);
+  }
+}
+
 void OursW_EightInts(benchmark::State &state) {
   int v[8];
   for (auto _ : state) {
@@ -202,6 +248,10 @@ BENCHMARK(Ours_Hex);
 BENCHMARK(Glibc_Hex);
 BENCHMARK(Ours_Double);
 BENCHMARK(Glibc_Double);
+BENCHMARK(Ours_Float);
+BENCHMARK(Glibc_Float);
+BENCHMARK(Ours_LongDouble);
+BENCHMARK(Glibc_LongDouble);
 BENCHMARK(Ours_EightInts);
 BENCHMARK(Glibc_EightInts);
 BENCHMARK(Ours_Set);
@@ -212,6 +262,8 @@ BENCHMARK(OursW_IntString);
 BENCHMARK(GlibcW_IntString);
 BENCHMARK(OursW_Double);
 BENCHMARK(GlibcW_Double);
+BENCHMARK(OursW_Float);
+BENCHMARK(GlibcW_Float);
 BENCHMARK(OursW_EightInts);
 BENCHMARK(GlibcW_EightInts);
 BENCHMARK(OursW_Set);

@@ -38,6 +38,9 @@ NARROW_PAIR(LongLong, "%lld", g_large)
 NARROW_PAIR(StringPrecision, "%.3s", g_word)
 NARROW_PAIR(Literal, "a literal line of text, forty characters", 0)
 NARROW_PAIR(Float, "%5.2f", g_double)
+NARROW_PAIR(FloatE, "%e", g_double)
+NARROW_PAIR(FloatG, "%g", g_double)
+NARROW_PAIR(FloatG17, "%.17g", g_double)
 
 void Ours_WideIntString(benchmark::State &state) {
   for (auto _ : state) {

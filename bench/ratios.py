@@ -2,12 +2,17 @@
 """Turns a Google Benchmark JSON run into ours/glibc time ratios.
 
 A pair is "<case>/ours" with "<case>/glibc", or "Ours<W>_<case>" with
-"Glibc<W>_<case>". With repetitions, the median is used. Usage:
+"Glibc<W>_<case>". With repetitions, the median is used. Both times are printed per call, in
+glibc's unit (Google Benchmark's time_unit), beside their ratio. Usage:
   bench_memory --benchmark_format=json > run.json && bench/ratios.py run.json
 """
 import json
 import re
 import sys
+
+
+# Google Benchmark's time units, in nanoseconds.
+SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
 def side_and_case(name):
@@ -27,12 +32,15 @@ def main(path):
             continue
         side, case = side_and_case(r.get("run_name", r["name"]))
         if side:
-            times.setdefault(case, {})[side] = r["real_time"]
+            times.setdefault(case, {})[side] = (r["real_time"], r.get("time_unit", "ns"))
     width = max((len(c) for c in times), default=0)
+    print(f"{'case':<{width}}  {'ours':>13}  {'glibc':>13}  ours/glibc (real time per call)")
     for case, t in times.items():
         if "ours" in t and "glibc" in t:
-            print(f"{case:<{width}}  ours {t['ours']:10.2f}  glibc {t['glibc']:10.2f}"
-                  f"  ratio {t['ours'] / t['glibc']:5.2f}")
+            (ours, unit), (glibc, glibc_unit) = t["ours"], t["glibc"]
+            ours *= SCALE[unit] / SCALE[glibc_unit]  # both in glibc's unit
+            print(f"{case:<{width}}  {ours:10.2f} {glibc_unit:<2}  {glibc:10.2f} {glibc_unit:<2}"
+                  f"  {ours / glibc:5.2f}")
 
 
 if __name__ == "__main__":

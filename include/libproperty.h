@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /*
  * libproperty: bounds-checked memory, string and formatted I/O functions,
  * and property access over the platform's system-parameter service.
@@ -19,6 +20,19 @@
 
 #ifdef __cplusplus
 extern "C" {
+#endif
+
+/* gcc and clang check the arguments of the narrow formatted-output calls
+ * against their format.  The engine also takes the size letters I, I32 and
+ * I64, which the checker does not know: define LIBPROPERTY_NO_FORMAT_CHECK
+ * before including this header to turn the checks off.  The wide functions
+ * carry no check (the compilers cannot check wide formats), and no scanf_s
+ * function does (the checker does not know their size arguments). */
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(LIBPROPERTY_NO_FORMAT_CHECK)
+#define LIBPROPERTY_PRINTF(format_index, first_arg) \
+  __attribute__((__format__(__printf__, format_index, first_arg)))
+#else
+#define LIBPROPERTY_PRINTF(format_index, first_arg)
 #endif
 
 #if !defined(__errno_t_defined) && !defined(_ERRCODE_DEFINED)
@@ -174,22 +188,27 @@ char *gets_s(char *buffer, size_t buffer_size);
 /* Returns the number of characters written, NUL not counted; -1 when the
  * arguments are refused, the format is bad, or the output needs dest_size
  * characters or more: the buffer is then emptied. */
-int sprintf_s(char *dest, size_t dest_size, const char *format, ...);
-int vsprintf_s(char *dest, size_t dest_size, const char *format, va_list argList);
+int sprintf_s(char *dest, size_t dest_size, const char *format, ...) LIBPROPERTY_PRINTF(3, 4);
+int vsprintf_s(char *dest, size_t dest_size, const char *format, va_list argList)
+    LIBPROPERTY_PRINTF(3, 0);
 
 /* As sprintf_s with a limit of its own: at most count characters (count up
  * to SIZE_LIMIT - 1).  When count < dest_size and the output is longer than
  * count, returns -1 and keeps the first count characters, terminated; every
  * other failure returns -1 with the buffer emptied. */
-int snprintf_s(char *dest, size_t dest_size, size_t count, const char *format, ...);
-int vsnprintf_s(char *dest, size_t dest_size, size_t count, const char *format, va_list argList);
+int snprintf_s(char *dest, size_t dest_size, size_t count, const char *format, ...)
+    LIBPROPERTY_PRINTF(4, 5);
+int vsnprintf_s(char *dest, size_t dest_size, size_t count, const char *format, va_list argList)
+    LIBPROPERTY_PRINTF(4, 0);
 
 /* As sprintf_s, but output that does not fit is cut to dest_size - 1
  * characters, terminated, and that length is returned.  Refused arguments
  * and format or conversion errors before the cut return -1 with the buffer
  * emptied. */
-int snprintf_truncated_s(char *dest, size_t dest_size, const char *format, ...);
-int vsnprintf_truncated_s(char *dest, size_t dest_size, const char *format, va_list argList);
+int snprintf_truncated_s(char *dest, size_t dest_size, const char *format, ...)
+    LIBPROPERTY_PRINTF(3, 4);
+int vsnprintf_truncated_s(char *dest, size_t dest_size, const char *format, va_list argList)
+    LIBPROPERTY_PRINTF(3, 0);
 
 /* Wide sprintf_s: sizes in wchar_t, dest_size up to WIDE_SIZE_LIMIT.  "%s"
  * and "%S" take narrow strings, "%ls" wide ones; "%c" a wide character, "%hc"
@@ -207,37 +226,45 @@ int vswprintf_s(wchar_t *dest, size_t dest_size, const wchar_t *format, va_list 
  * text written before it left behind); -2 when the output did not fit, or an
  * error came after the room ran out (dest holds the first dest_size - 1
  * characters, terminated). */
-int VelVsnprintfImpl(char *dest, size_t dest_size, const char *format, va_list argList);
+int VelVsnprintfImpl(char *dest, size_t dest_size, const char *format, va_list argList)
+    LIBPROPERTY_PRINTF(3, 0);
 int VelVswprintfImpl(wchar_t *dest, size_t dest_size, const wchar_t *format, va_list argList);
 
 /* ------------------------------------------------------------------------
  * Formatted input.
  * ---------------------------------------------------------------------- */
 
-/* The source of one scan: a caller's string, a seekable FILE read through
- * a heap buffer in 1024-byte blocks, or a FILE read with fgetc / fgetwc.  The exported
- * engines take a pointer to it, so its fields, their order and widths are
- * fixed.  A caller that builds one for VelInputS / VelInputSW zero-fills it,
- * then sets modeBits and:
+/* The source of one scan: a caller's string, a seekable FILE, or a FILE
+ * read with fgetc / fgetwc.  The exported engines take a pointer to it, so
+ * its fields, their order and widths are fixed.  A caller that builds one
+ * for VelInputS / VelInputSW zero-fills it, then sets modeBits and:
  *   SOURCE_STRING: readPos = the text, unreadBytes = its length in bytes
  *     (four times its length for a wide text);
  *   SOURCE_FILE_BUFFERED or SOURCE_STREAM_DIRECT: file = the stream.
- * The engine releases it (leaves a buffered file right behind the last
- * character used, frees the read buffer) before it returns. */
+ * A seekable file is read with getc_unlocked under the stream's lock, which
+ * the scan takes at its first read (flockfile) and gives up when it ends;
+ * every character given back goes back to the stream at once (ungetc), so
+ * the stream always stands right behind the last character used.  A file
+ * whose position cannot be told switches to SOURCE_STREAM_DIRECT at the
+ * first read.  The engine releases the source before it returns.
+ * Fields a file or direct scan does not use keep the values the caller gave
+ * them (bufferStart and readPos null, unreadBytes 0). */
 typedef struct ScanSource {
   uint32_t modeBits;      /* SOURCE_* values below */
-  char *bufferStart;      /* heap read buffer of a file scan, or null */
-  const char *readPos;    /* next unread byte of the string or buffer */
-  size_t unreadBytes;     /* bytes still unread at readPos */
+  char *bufferStart;      /* string scans: lower limit of a step back (null) */
+  const char *readPos;    /* next unread byte of the string */
+  size_t unreadBytes;     /* bytes of the string still unread at readPos */
   FILE *file;             /* the stream of a file or direct scan */
-  size_t consumedBytes;   /* bytes of the file the scan has used */
-  long startOffset;       /* file position at the first buffer fill */
+  size_t consumedBytes;   /* file scans: bytes of the file used so far,
+                             a dropped byte-order mark included */
+  long startOffset;       /* file scans: the position at the first read */
 } ScanSource;
 
 #define SOURCE_STRING 0x1u        /* read the caller's string */
-#define SOURCE_FILE_BUFFERED 0x2u /* read a seekable file through a buffer */
+#define SOURCE_FILE_BUFFERED 0x2u /* read a seekable file under its lock */
 #define SOURCE_STREAM_DIRECT 0x4u /* fgetc/ungetc (fgetwc/ungetwc) */
-#define SOURCE_BUFFER_FILLED 0x8u /* set at the first buffer fill */
+#define SOURCE_BUFFER_FILLED 0x8u /* file scans: the stream is locked; set
+                                     at the first read, removed at release */
 
 /* Scan engines.  Return the number of values stored; -1 when the input ended
  * before anything was stored or completed; -2 for a format error or a null

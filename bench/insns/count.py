@@ -32,7 +32,7 @@ def main():
     p.add_argument("--tool", default=os.environ.get("AARCH64_INSNS", TOOL))
     a = p.parse_args()
     cases = subprocess.run(["qemu-aarch64", "-L", "/usr/aarch64-linux-gnu", a.driver, "--list"],
-                           check=True, capture_output=True, text=True).stdout.split()
+                           check=True, capture_output=True, text=True).stdout.splitlines()
     empty = per_call(a.tool, a.driver, "empty", a.n)
     costs = {}
     for case in cases:

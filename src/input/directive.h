@@ -7,6 +7,22 @@
 
 namespace vel {
 
+// The object an integer conversion stores into, named by its size letters.
+enum StoreType : int8_t {
+  kStoreChar,      // hh
+  kStoreShort,     // h
+  kStoreInt,       // none, I32
+  kStoreLong,      // l, j, t, z, I
+  kStoreLongLong,  // ll, L, q, I64
+  kStorePointer,   // %p
+};
+
+// intmax_t, ptrdiff_t and size_t are long-sized on the targets we build for;
+// both 64-bit types are stored as unsigned long or unsigned long long.
+static_assert(sizeof(long) == 8 && sizeof(long long) == 8 && sizeof(void *) == 8);
+static_assert(sizeof(intmax_t) == sizeof(long) && sizeof(ptrdiff_t) == sizeof(long) &&
+              sizeof(size_t) == sizeof(long));
+
 struct ScanDirective {
   int lastChar;           // last character read; -1 once the input has ended
   int readCount;          // characters taken so far in this scan (what %n stores)
@@ -25,7 +41,11 @@ struct ScanDirective {
   int conversionAsWritten;
   int8_t charKind;        // text destinations: -1 char, 1 wchar_t, 0 undecided
   uint8_t noAssign;       // '*': read and match, store nothing
+  StoreType type64;       // the object of a 64-bit target (set with target64)
 };
+
+// How a conversion ends.
+enum class Outcome { kStored, kSkipped, kMatchFailure, kNullDestination };
 
 // Every field but the two that live for the whole scan.
 inline void ResetScanDirective(ScanDirective *d) {
@@ -57,21 +77,24 @@ constexpr auto MakeScanFlagTable() {
   struct Table {
     ScanFlagClass cls[kFlagTableSize];
   } t{};
-  for (int c = '0'; c <= '9'; ++c) t.cls[c] = kFlagDigit;
-  t.cls['*'] = kFlagStar;
-  t.cls['h'] = kFlagShort;
-  t.cls['l'] = kFlagLong;
-  t.cls['L'] = t.cls['j'] = t.cls['q'] = t.cls['t'] = t.cls['z'] = kFlagWide64;
-  t.cls['w'] = kFlagWideChar;
-  t.cls['I'] = kFlagMsInt;
-  t.cls['F'] = kFlagIgnored;
-  t.cls['N'] = kFlagIgnored;
+  auto mark = [&t](const char *chars, ScanFlagClass cls) {
+    for (; *chars != '\0'; ++chars) t.cls[static_cast<unsigned char>(*chars)] = cls;
+  };
+  mark("0123456789", kFlagDigit);
+  mark("*", kFlagStar);
+  mark("h", kFlagShort);
+  mark("l", kFlagLong);
+  mark("Ljqtz", kFlagWide64);
+  mark("w", kFlagWideChar);
+  mark("I", kFlagMsInt);
+  mark("FN", kFlagIgnored);
   return t;
 }
 
 inline constexpr auto kScanFlagTable = MakeScanFlagTable();
-static_assert(kScanFlagTable.cls['%'] == kFlagEnd && kScanFlagTable.cls[0] == kFlagEnd);
-static_assert(kScanFlagTable.cls['9'] == kFlagDigit && kScanFlagTable.cls['z'] == kFlagWide64);
+static_assert(kScanFlagTable.cls[unsigned{'%'}] == kFlagEnd && kScanFlagTable.cls[0] == kFlagEnd);
+static_assert(kScanFlagTable.cls[unsigned{'9'}] == kFlagDigit &&
+              kScanFlagTable.cls[unsigned{'z'}] == kFlagWide64);
 
 // A width above this before one more digit would pass 214748369.
 inline constexpr int kWidthDigitLimit = 21474836;
@@ -120,7 +143,9 @@ template <typename Char>
         if (Unit(p[1]) == 'l') {
           ++p;
           d->sizeClass = 3;
+          d->type64 = kStoreLongLong;
         } else {
+          d->type64 = kStoreLong;
           d->sizeClass = 2;
           d->charKind = 1;
         }
@@ -128,6 +153,7 @@ template <typename Char>
       case kFlagWide64:
         d->sizeClass = 3;
         d->target64 = 1;
+        d->type64 = (c == 'L' || c == 'q') ? kStoreLongLong : kStoreLong;
         break;
       case kFlagWideChar:
         d->charKind = 1;
@@ -139,9 +165,11 @@ template <typename Char>
           break;
         }
         d->target64 = 1;
+        d->type64 = kStoreLong;  // pointer-sized
         if (next == 'd' || next == 'i' || next == 'o' || next == 'x' || next == 'X') break;
         if (next == '6' && Unit(p[2]) == '4') {
           p += 2;
+          d->type64 = kStoreLongLong;
           break;
         }
         *format = p;  // the 'I' itself is the conversion character

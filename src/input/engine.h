@@ -4,6 +4,7 @@
 // was stored or completed, -2 for a format error or a null destination.
 #pragma once
 
+#include "input/char_class.h"
 #include "input/directive.h"
 #include "input/float_text.h"
 #include "input/integer.h"
@@ -15,8 +16,8 @@
 namespace vel {
 
 // The digit loop of one base and target width, with or without a width.
-template <NumberBase kBase, int kIndex, bool kWidth, typename Reader>
-[[gnu::always_inline]] inline void DigitLoop(Reader &in, ScanDirective *d) {
+template <NumberBase kBase, int kIndex, bool kWidth, typename Input>
+[[gnu::always_inline]] inline void DigitLoop(Input &in, ScanDirective *d) {
   bool any = false;
   for (;;) {
     if (kWidth && d->widthLeft < 1) break;
@@ -31,8 +32,8 @@ template <NumberBase kBase, int kIndex, bool kWidth, typename Reader>
   if (any) d->digitsSeen = 1;
 }
 
-template <NumberBase kBase, typename Reader>
-[[gnu::always_inline]] inline void DigitsOfBase(Reader &in, ScanDirective *d) {
+template <NumberBase kBase, typename Input>
+[[gnu::always_inline]] inline void DigitsOfBase(Input &in, ScanDirective *d) {
   if (d->target64) {
     d->widthGiven ? DigitLoop<kBase, 1, true>(in, d) : DigitLoop<kBase, 1, false>(in, d);
   } else {
@@ -41,8 +42,8 @@ template <NumberBase kBase, typename Reader>
 }
 
 // VelInputNumberDigital: digits under the width, then the finishing routine.
-template <typename Char, typename Reader>
-[[gnu::always_inline]] inline void VelInputNumberDigital(Reader &in, ScanDirective *d) {
+template <typename Char, typename Input>
+[[gnu::always_inline]] inline void VelInputNumberDigital(Input &in, ScanDirective *d) {
   switch (d->conversion) {
     case 'x':
     case 'p':
@@ -60,8 +61,8 @@ template <typename Char, typename Reader>
 
 // Sign, prefix and digits of an integer field.  False for a matching
 // failure (no digit).
-template <typename Char, typename Reader>
-[[gnu::always_inline]] inline bool ReadIntegerField(Reader &in, ScanDirective *d) {
+template <typename Char, typename Input>
+[[gnu::always_inline]] inline bool ReadIntegerField(Input &in, ScanDirective *d) {
   PushBackChar(in, d, d->lastChar);
   const int first = d->lastChar;
   if (first == '+' || first == '-') {
@@ -92,9 +93,40 @@ template <typename Char, typename Reader>
   return d->digitsSeen != 0;
 }
 
+// The one integer store: the value, already reduced to the target's width by
+// the finishing routine, through the unsigned form of the object's type
+// (which may access the signed object too).
+[[gnu::always_inline]] inline void StoreInteger(void *dest, StoreType type, uint64_t v) {
+  switch (type) {
+    case kStoreChar:
+      *static_cast<unsigned char *>(dest) = static_cast<unsigned char>(v);
+      break;
+    case kStoreShort:
+      *static_cast<unsigned short *>(dest) = static_cast<unsigned short>(v);
+      break;
+    case kStoreInt:
+      *static_cast<unsigned *>(dest) = static_cast<unsigned>(v);
+      break;
+    case kStoreLong:
+      *static_cast<unsigned long *>(dest) = v;
+      break;
+    case kStoreLongLong:
+      *static_cast<unsigned long long *>(dest) = v;
+      break;
+    case kStorePointer:
+      *static_cast<void **>(dest) = reinterpret_cast<void *>(static_cast<uintptr_t>(v));
+      break;
+  }
+}
+
+// int, short or char by sizeClass (1, 0, below 0).
+constexpr StoreType NarrowStoreType(int sizeClass) {
+  return sizeClass >= 1 ? kStoreInt : sizeClass == 0 ? kStoreShort : kStoreChar;
+}
+
 // Sign, prefix, digits, finishing and store of the integer conversions.
-template <typename Char, typename Reader>
-[[gnu::always_inline]] inline Outcome ScanInteger(ScanState<Char, Reader> &s) {
+template <typename Char, typename Input>
+[[gnu::always_inline]] inline Outcome ScanInteger(ScanState<Char, Input> &s) {
   ScanDirective &d = s.d;
   const bool matched = ReadIntegerField<Char>(s.in, &d);
   if (!matched) return Outcome::kMatchFailure;
@@ -103,42 +135,31 @@ template <typename Char, typename Reader>
   d.destination = dest;
   if (dest == nullptr) return Outcome::kNullDestination;
   if (d.target64) {
-    *static_cast<uint64_t *>(dest) = d.accum64;
-  } else if (d.sizeClass == 1) {
-    *static_cast<uint32_t *>(dest) = static_cast<uint32_t>(d.accum);
-  } else if (d.sizeClass == 0) {
-    *static_cast<uint16_t *>(dest) = static_cast<uint16_t>(d.accum);
+    StoreInteger(dest, d.type64, d.accum64);
   } else {
-    *static_cast<uint8_t *>(dest) = static_cast<uint8_t>(d.accum);
+    StoreInteger(dest, NarrowStoreType(d.sizeClass), d.accum);
   }
   return Outcome::kStored;
 }
 
-// %n: the characters consumed so far; never counted as an assignment.
-template <typename Char, typename Reader>
-[[gnu::always_inline]] inline Outcome ScanCount(ScanState<Char, Reader> &s) {
+// %n: the characters consumed so far; never counted as an assignment.  The
+// size letters alone decide the object (%I64n stores an int).
+template <typename Char, typename Input>
+[[gnu::always_inline]] inline Outcome ScanCount(ScanState<Char, Input> &s) {
   ScanDirective &d = s.d;
   if (d.noAssign) return Outcome::kSkipped;
   d.destination = va_arg(*s.args, void *);
   if (d.destination == nullptr) return Outcome::kNullDestination;
   const uint32_t count = static_cast<uint32_t>(d.readCount);
-  if (d.sizeClass >= 2) {
-    *static_cast<uint64_t *>(d.destination) = count;
-  } else if (d.sizeClass == 1) {
-    *static_cast<uint32_t *>(d.destination) = count;
-  } else if (d.sizeClass == 0) {
-    *static_cast<uint16_t *>(d.destination) = static_cast<uint16_t>(count);
-  } else {
-    *static_cast<uint8_t *>(d.destination) = static_cast<uint8_t>(count);
-  }
+  StoreInteger(d.destination, d.sizeClass >= 2 ? d.type64 : NarrowStoreType(d.sizeClass), count);
   return Outcome::kSkipped;
 }
 
 enum class ScanEnd { kFormatEnd, kMatchFailure, kFormatError, kNullDestination };
 
 // The counters live in the loop's locals and reach the state when it ends.
-template <typename Char, typename Reader>
-[[gnu::always_inline]] inline ScanEnd RunScan(ScanState<Char, Reader> &s, FloatText<Char> *ft, size_t *inlineWritten) {
+template <typename Char, typename Input>
+[[gnu::always_inline]] inline ScanEnd RunScan(ScanState<Char, Input> &s, FloatText<Char> *ft, size_t *inlineWritten) {
   using Traits = ScanTraits<Char>;
   ScanDirective &d = s.d;
   int assigned = 0;
@@ -154,9 +175,9 @@ template <typename Char, typename Reader>
 
     if (Traits::IsFormatSpace(f)) {
       int c;
-      while (Traits::IsInputSpace(c = s.Get())) {
+      while (Traits::IsInputSpace(c = ReadChar(s.in, &d))) {
       }
-      s.PushBack(c);
+      PushBackChar(s.in, &d, c);
       do {
         ++s.cursor;
       } while (Traits::IsFormatSpace(Unit(*s.cursor)));
@@ -164,9 +185,9 @@ template <typename Char, typename Reader>
     }
 
     if (f != '%') {
-      const int c = s.Get();
+      const int c = ReadChar(s.in, &d);
       if (!Traits::Matches(c, f)) {
-        s.PushBack(c);
+        PushBackChar(s.in, &d, c);
         return stop(ScanEnd::kMatchFailure);
       }
       ++s.cursor;
@@ -188,10 +209,10 @@ template <typename Char, typename Reader>
       outcome = ScanCount(s);
     } else {
       if (written == 'c' || written == 'C' || written == '[' || written == '{') {
-        if (s.Get() == -1) return stop(ScanEnd::kMatchFailure);
+        if (ReadChar(s.in, &d) == -1) return stop(ScanEnd::kMatchFailure);
       } else {
         int c;
-        while (Traits::IsInputSpace(c = s.Get())) {
+        while (Traits::IsInputSpace(c = ReadChar(s.in, &d))) {
         }
         if (c == -1) return stop(ScanEnd::kMatchFailure);
       }
@@ -199,6 +220,7 @@ template <typename Char, typename Reader>
         case 'p':
           d.sizeClass = 1;
           d.target64 = 1;
+          d.type64 = kStorePointer;
           [[fallthrough]];
         case 'd':
         case 'i':
@@ -230,7 +252,7 @@ template <typename Char, typename Reader>
           // No conversion: the character must match itself.  A directive cut
           // off by the end of the format has NUL here, which matches nothing.
           if (written == 0 || !Traits::Matches(d.lastChar, written)) {
-            s.PushBack(d.lastChar);
+            PushBackChar(s.in, &d, d.lastChar);
             return stop(ScanEnd::kFormatError);
           }
           s.cursor = at + 1;
@@ -254,15 +276,16 @@ template <typename Char, typename Reader>
   }
 }
 
-template <typename Char, typename Reader>
+template <typename Char, SourceKind kKind>
 int RunWith(ScanSource *source, const Char *format, va_list args) {
+  using Input = ScanInput<Char, kKind>;
   // The conversions are inlined into this one function, so the scan's state
   // stays in its locals.
   va_list ap;
   va_copy(ap, args);
   uint8_t narrowSet[kNarrowSetBytes];
-  ScanState<Char, Reader> s;
-  s.in = Reader::Open(source);
+  ScanState<Char, Input> s;
+  s.in.source = *source;
   s.d = ScanDirective{};
   s.args = &ap;
   s.narrowSet = narrowSet;
@@ -280,7 +303,7 @@ int RunWith(ScanSource *source, const Char *format, va_list args) {
   va_end(ap);
   if (sizeof(Char) > 1) free(s.wideSet);
   VelReleaseFloatText(&ft, inlineWritten);
-  s.in.Release();
+  ReleaseInput(s.in, source);
 
   const int assigned = s.assignedCount;
   if (s.d.lastChar == -1) {
@@ -291,14 +314,12 @@ int RunWith(ScanSource *source, const Char *format, va_list args) {
   return assigned;
 }
 
-// A string source is read on a register copy of its position; every other
-// source through the primitives.
+// A string scan runs on reads that test no mode; every other source on
+// reads that handle them all.
 template <typename Char>
 int VelInput(ScanSource *source, const Char *format, va_list args) {
-  if (source->modeBits & SOURCE_STRING) {
-    return RunWith<Char, StringReader<Char>>(source, format, args);
-  }
-  return RunWith<Char, SourceReader<Char>>(source, format, args);
+  if (source->modeBits & SOURCE_STRING) return RunWith<Char, SourceKind::kString>(source, format, args);
+  return RunWith<Char, SourceKind::kAny>(source, format, args);
 }
 
 }  // namespace vel

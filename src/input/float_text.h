@@ -1,11 +1,12 @@
 // Floating-point scanning: the characters of a plain decimal number gathered
-// into a growable text, converted by strtod.
+// into a growable text, converted exactly to the target type.
 #pragma once
 
+#include "input/alloc.h"
+#include "input/float_convert.h"
 #include "input/scan_state.h"
 
 #include <cstdlib>
-#include <cwchar>
 
 namespace vel {
 
@@ -82,77 +83,96 @@ template <typename Char>
 template <typename Char, typename Reader>
 [[gnu::always_inline]] inline int VelInputFloatSign(Reader &in, ScanDirective *d, FloatText<Char> *ft) {
   if (d->widthGiven && d->widthLeft < 1) return 0;
-  const int c = d->lastChar = in.Get(&d->readCount);
+  const int c = ReadChar(in, d);
   if (c == '+' || c == '-') {
     if (d->widthGiven) --d->widthLeft;
     if (c == '-' && AppendFloatChar(ft, '-') != 0) return -1;
     return 0;
   }
-  in.PushBack(c, &d->readCount);
+  PushBackChar(in, d, c);
   return 0;
+}
+
+// The loop keeps the counters and the text position in locals: a store of
+// a narrow character may alias anything in memory, nothing in registers.
+template <bool kWidth, typename Char, SourceKind kKind>
+[[gnu::always_inline]] inline int FloatDigitLoop(ScanInput<Char, kKind> &in, ScanDirective *d, FloatText<Char> *ft) {
+  int widthLeft = d->widthLeft;
+  int readCount = d->readCount;
+  int c = d->lastChar;
+  int result = 0;
+  Char *text = ft->text;
+  const size_t first = ft->used;
+  size_t used = first;
+  size_t capacity = ft->capacity;
+  while (!kWidth || widthLeft >= 1) {
+    c = VelGetChar<Char, kKind>(&in.source, &readCount);
+    if (static_cast<unsigned>(c) - '0' > 9) {
+      VelPushBackChar<Char, kKind>(&in.source, c, &readCount);
+      break;
+    }
+    if (kWidth) --widthLeft;
+    text[used++] = static_cast<Char>(c);
+    if (used == capacity) [[unlikely]] {
+      ft->used = used;
+      if (GrowFloatText(ft) != 0) {
+        result = -1;
+        break;
+      }
+      text = ft->text;
+      capacity = ft->capacity;
+    }
+  }
+  d->widthLeft = widthLeft;
+  d->readCount = readCount;
+  d->lastChar = c;
+  if (used != first) d->digitsSeen = 1;
+  ft->used = used;
+  return result;
 }
 
 template <typename Char, typename Reader>
 [[gnu::always_inline]] inline int VelInputFloatDigit(Reader &in, ScanDirective *d, FloatText<Char> *ft) {
-  while (!d->widthGiven || d->widthLeft >= 1) {
-    const int c = d->lastChar = in.Get(&d->readCount);
-    if (c < '0' || c > '9') {
-      in.PushBack(c, &d->readCount);
-      return 0;
-    }
-    if (d->widthGiven) --d->widthLeft;
-    d->digitsSeen = 1;
-    if (AppendFloatChar(ft, c) != 0) return -1;
-  }
-  return 0;
+  return d->widthGiven ? FloatDigitLoop<true>(in, d, ft) : FloatDigitLoop<false>(in, d, ft);
 }
 
-// strtod over the gathered text; the wide text is converted to multibyte
-// text first.  False when nothing converts.
-template <typename Char>
-bool ConvertFloatText(const FloatText<Char> *ft, double *value) {
+// The value of the gathered text.  The wide text holds nothing but ASCII
+// units (the gathering takes no others), so it is narrowed in place: byte i
+// lands in unit i / 4, which has been read by then.
+template <typename T, typename Char>
+bool ConvertFloatText(FloatText<Char> *ft, T *value) {
   if constexpr (sizeof(Char) == 1) {
-    char *end = nullptr;
-    *value = strtod(ft->text, &end);
-    return end != ft->text;
+    return ConvertDecimalText(ft->text, ft->used, value);
   } else {
-    const size_t room = 4 * ft->used + 4;
-    char *mb = static_cast<char *>(ScanAlloc(room));
-    if (mb == nullptr) return false;
-    const size_t n = wcstombs(mb, ft->text, room - 1);
-    bool ok = false;
-    if (n != static_cast<size_t>(-1)) {
-      mb[n] = 0;
-      char *end = nullptr;
-      *value = strtod(mb, &end);
-      ok = end != mb;
-    }
-    free(mb);
-    return ok;
+    char *narrow = reinterpret_cast<char *>(ft->text);
+    const Char *wide = ft->text;
+    for (size_t i = 0; i < ft->used; ++i) narrow[i] = static_cast<char>(wide[i]);
+    narrow[ft->used] = 0;
+    return ConvertDecimalText(narrow, ft->used, value);
   }
 }
 
 template <typename Char, typename Reader>
 [[gnu::always_inline]] inline Outcome ScanFloat(ScanState<Char, Reader> &s, FloatText<Char> *ft) {
   ScanDirective &d = s.d;
-  s.PushBack(d.lastChar);
+  PushBackChar(s.in, &d, d.lastChar);
   ft->used = 0;
   if (VelInputFloatSign<Char>(s.in, &d, ft) != 0 || VelInputFloatDigit<Char>(s.in, &d, ft) != 0) {
     return Outcome::kMatchFailure;
   }
   if (s.WidthLeft()) {
-    const int c = s.Get();
+    const int c = ReadChar(s.in, &d);
     if (c == '.') {
       s.TakeWidth();
       if (AppendFloatChar(ft, '.') != 0 || VelInputFloatDigit<Char>(s.in, &d, ft) != 0) {
         return Outcome::kMatchFailure;
       }
     } else {
-      s.PushBack(c);
+      PushBackChar(s.in, &d, c);
     }
   }
   if (d.digitsSeen && s.WidthLeft()) {
-    const int c = s.Get();
+    const int c = ReadChar(s.in, &d);
     if (c == 'e' || c == 'E') {
       s.TakeWidth();
       if (AppendFloatChar(ft, 'e') != 0 || VelInputFloatSign<Char>(s.in, &d, ft) != 0 ||
@@ -160,7 +180,7 @@ template <typename Char, typename Reader>
         return Outcome::kMatchFailure;
       }
     } else {
-      s.PushBack(c);
+      PushBackChar(s.in, &d, c);
     }
   }
   ft->text[ft->used] = 0;
@@ -168,11 +188,15 @@ template <typename Char, typename Reader>
   if (d.noAssign) return Outcome::kSkipped;
   d.destination = va_arg(*s.args, void *);
   if (d.destination == nullptr) return Outcome::kNullDestination;
-  double value = 0;
-  if (!ConvertFloatText(ft, &value)) return Outcome::kMatchFailure;
+  // Straight to the target type: a float narrowed from a double would be
+  // rounded twice.
   if (d.sizeClass < 2) {
-    *static_cast<float *>(d.destination) = static_cast<float>(value);
+    float value;
+    if (!ConvertFloatText(ft, &value)) return Outcome::kMatchFailure;
+    *static_cast<float *>(d.destination) = value;
   } else {
+    double value;
+    if (!ConvertFloatText(ft, &value)) return Outcome::kMatchFailure;
     *static_cast<double *>(d.destination) = value;
   }
   return Outcome::kStored;

@@ -20,8 +20,8 @@ inline bool IsSignedConversion(const ScanDirective *d) {
 
 // Digit value of a hexadecimal character already known to be one.
 inline uint64_t HexDigitValue(int c) {
-  const unsigned v = static_cast<unsigned>(c - '0');
-  return v < 10 ? v : static_cast<unsigned>((c & 0xDF) - 55);
+  const uint32_t u = static_cast<uint32_t>(c);
+  return u - '0' < 10 ? u - '0' : (u & 0xDF) - 55;
 }
 
 // The overflow test looks at the accumulator before the step; afterwards it
@@ -33,14 +33,14 @@ inline uint64_t HexDigitValue(int c) {
 
 [[gnu::always_inline]] inline void OctalStep(ScanDirective *d, uint64_t *a) {
   if (*a >> 61) d->overflowed = 1;
-  *a = *a * 8 + static_cast<unsigned>(d->lastChar - '0');
+  *a = *a * 8 + (static_cast<uint32_t>(d->lastChar) - '0');
 }
 
 // Exact: 18446744073709551615 fits, one more does not.  Below
 // 0x1999999999999999 no digit can overflow; at it (A * 10 is then
 // 0xFFFFFFFFFFFFFFFA) only 6 to 9 do; above it every digit does.
 [[gnu::always_inline]] inline void DecimalStep(ScanDirective *d, uint64_t *a) {
-  const unsigned digit = static_cast<unsigned>(d->lastChar - '0');
+  const uint32_t digit = static_cast<uint32_t>(d->lastChar) - '0';
   constexpr uint64_t kLast = 0x1999999999999999u;
   static_assert(kLast * 10 == 0xFFFFFFFFFFFFFFFAu);
   if (VEL_UNLIKELY(*a >= kLast) && (*a > kLast || digit >= 6)) d->overflowed = 1;
@@ -118,23 +118,27 @@ inline constexpr NumberRoutine velDecodeNumberDecimal[2] = {VelDecodeNumberDecim
 
 enum class NumberBase { kDecimal, kOctal, kHex };
 
-// Whether c is a digit of the base.  End of input (-1) and wide units above
-// 0xFF never are.  isxdigit accepts exactly 0-9, A-F and a-f in every POSIX
-// locale, so the hexadecimal test is made without the call.
+// Whether c is a digit of the base.  End of input (-1), wide units above
+// 0xFF and units from 0x80000000 up (negative as int) never are: the tests
+// subtract in unsigned arithmetic, where those wrap far above every digit.
+// isxdigit accepts exactly 0-9, A-F and a-f in every POSIX locale, so the
+// hexadecimal test is made without the call.
 template <NumberBase kBase>
 constexpr bool IsNumberDigit(int c) {
-  const unsigned digit = static_cast<unsigned>(c - '0');
+  const uint32_t u = static_cast<uint32_t>(c);
+  const uint32_t digit = u - '0';
   if constexpr (kBase == NumberBase::kDecimal) {
     return digit < 10;
   } else if constexpr (kBase == NumberBase::kOctal) {
     return digit < 8;
   } else {
-    return digit < 10 || static_cast<unsigned>((c | 0x20) - 'a') < 6;
+    return digit < 10 || (u | 0x20) - 'a' < 6;
   }
 }
 static_assert(IsNumberDigit<NumberBase::kHex>('F') && !IsNumberDigit<NumberBase::kHex>('g') &&
               !IsNumberDigit<NumberBase::kHex>(-1) && !IsNumberDigit<NumberBase::kHex>(0x146));
 static_assert(!IsNumberDigit<NumberBase::kOctal>('8') && !IsNumberDigit<NumberBase::kDecimal>(0x130));
+static_assert(!IsNumberDigit<NumberBase::kDecimal>(INT32_MIN) && !IsNumberDigit<NumberBase::kHex>(INT32_MIN + 'a'));
 
 template <NumberBase kBase>
 constexpr const NumberRoutine (&DigitTable())[2] {

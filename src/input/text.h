@@ -2,6 +2,8 @@
 // fit fails the conversion and leaves an empty string behind.
 #pragma once
 
+#include "input/alloc.h"
+#include "input/char_class.h"
 #include "input/scan_state.h"
 
 #include <climits>
@@ -10,6 +12,10 @@
 #include <cwchar>
 
 namespace vel {
+
+// Set bitmap sizes: 256 bits indexed by byte, 65536 bits by the low 16 bits.
+inline constexpr size_t kNarrowSetBytes = 32;
+inline constexpr size_t kWideSetBytes = 8192;
 
 // One zero element: a byte for char, a unit for wchar_t.
 inline void ClearFirst(void *start, int8_t charKind) {
@@ -134,14 +140,24 @@ const Char *ParseScanSet(const Char *at, ScanSet *set, bool *negated) {
 }
 
 // Narrow input into a wchar_t destination: one multibyte character, read
-// byte by byte until mbtowc accepts it; '?' when it never does.
-template <typename Reader>
-[[gnu::always_inline]] inline wchar_t MultibyteToWide(Reader &in, ScanDirective *d, int c) {
+// byte by byte until mbrtowc accepts it; '?' when it never does.  Every try
+// starts from the state the field had before this character (the buffer is
+// converted from its first byte each time); only a success moves it on.
+template <typename Input>
+[[gnu::always_inline]] inline wchar_t MultibyteToWide(Input &in, ScanDirective *d, int c, mbstate_t *state) {
   char buf[7] = {};
   buf[0] = static_cast<char>(c);
   wchar_t wc = L'?';
+  const auto convert = [&]() {
+    mbstate_t attempt = *state;
+    const size_t r = mbrtowc(&wc, buf, sizeof buf, &attempt);
+    // 0 is the NUL character, (size_t)-1 and -2 no character.
+    if (r == 0 || r > sizeof buf) return false;
+    *state = attempt;
+    return true;
+  };
   if (c < 0x80) {
-    if (mbtowc(&wc, buf, sizeof buf) < 1) wc = L'?';
+    if (!convert()) wc = L'?';
     return wc;
   }
   const int maxLen = static_cast<int>(MB_CUR_MAX);
@@ -152,20 +168,22 @@ template <typename Reader>
     if (next == -1) PushBackChar(in, d, next);
     buf[k] = static_cast<char>(next);
     buf[k + 1] = 0;
-    if (mbtowc(&wc, buf, sizeof buf) >= 1) return wc;
+    if (convert()) return wc;
   }
 }
 
 enum class StoreResult { kStored, kDropped, kFull };
 
 // Stores one accepted character c into the destination.
-template <typename Char, typename Reader>
-[[gnu::always_inline]] inline StoreResult StoreTextChar(Reader &in, ScanDirective &d, int c) {
+// `state` is the field's conversion state (multibyte input into wchar_t, or
+// wide input into char).
+template <typename Char, typename Input>
+[[gnu::always_inline]] inline StoreResult StoreTextChar(Input &in, ScanDirective &d, int c, mbstate_t *state) {
   if constexpr (sizeof(Char) == 1) {
     if (d.roomLeft == 0) return StoreResult::kFull;
     if (d.charKind == 1) {
       wchar_t *dest = static_cast<wchar_t *>(d.destination);
-      *dest = MultibyteToWide(in, &d, c);
+      *dest = MultibyteToWide(in, &d, c, state);
       d.destination = dest + 1;
     } else {
       char *dest = static_cast<char *>(d.destination);
@@ -186,9 +204,11 @@ template <typename Char, typename Reader>
     }
     // A char destination gets the unit's multibyte form; roomLeft counts bytes.
     char buf[17] = {};
-    const int r = wctomb(buf, static_cast<wchar_t>(c));
-    if (r < 1 || r > 17) return StoreResult::kDropped;
-    const size_t n = static_cast<size_t>(r);
+    const size_t n = wcrtomb(buf, static_cast<wchar_t>(c), state);
+    if (n == 0 || n > sizeof buf) {
+      *state = mbstate_t{};  // undefined after a failure
+      return StoreResult::kDropped;
+    }
     if (n > d.roomLeft) return StoreResult::kFull;
     if (memcpy_s(d.destination, d.roomLeft, buf, n) != ESUCCESS) return StoreResult::kFull;
     d.destination = static_cast<char *>(d.destination) + n;
@@ -214,8 +234,8 @@ template <typename Char>
 
 // The set bitmap of this directive: on the stack for narrow scans, one heap
 // block per wide scan.  False when that block cannot be had.
-template <typename Char, typename Reader>
-[[gnu::always_inline]] inline bool ScanSetBitmap(ScanState<Char, Reader> &s, ScanSet *set) {
+template <typename Char, typename Input>
+[[gnu::always_inline]] inline bool ScanSetBitmap(ScanState<Char, Input> &s, ScanSet *set) {
   if constexpr (sizeof(Char) == 1) {
     // 32 bytes: cleared whole, so every byte lies inside the written range.
     memset(s.narrowSet, 0, kNarrowSetBytes);
@@ -233,12 +253,12 @@ template <typename Char, typename Reader>
   return true;
 }
 
-// The reading loop and the end of a text field, on a register copy of the
-// directive: the character stores could otherwise alias it.
-template <typename Char, int kConversion, typename Reader>
-[[gnu::always_inline]] inline Outcome ReadTextField(Reader &in, ScanDirective &d, void *start,
+// The reading loop and the end of a text field.
+template <typename Char, int kConversion, typename Input>
+[[gnu::always_inline]] inline Outcome ReadTextField(Input &in, ScanDirective &d, void *start,
                                                     const ScanSet *set, bool negated) {
   bool acceptedNothing = true;
+  mbstate_t state{};  // owned by this field, never the C library's hidden one
   for (;;) {
     if (d.widthGiven) {
       if (d.widthLeft < 1) break;
@@ -257,7 +277,7 @@ template <typename Char, int kConversion, typename Reader>
       acceptedNothing = false;
       continue;
     }
-    if (StoreTextChar<Char>(in, d, c) == StoreResult::kFull) {
+    if (StoreTextChar<Char>(in, d, c, &state) == StoreResult::kFull) {
       ClearFirst(start, d.charKind);
       return Outcome::kMatchFailure;
     }
@@ -269,10 +289,10 @@ template <typename Char, int kConversion, typename Reader>
   return Outcome::kStored;
 }
 
-template <typename Char, typename Reader>
-[[gnu::always_inline]] inline Outcome ScanText(ScanState<Char, Reader> &s) {
+template <typename Char, typename Input>
+[[gnu::always_inline]] inline Outcome ScanText(ScanState<Char, Input> &s) {
   ScanDirective &d = s.d;
-  s.PushBack(d.lastChar);
+  PushBackChar(s.in, &d, d.lastChar);
   void *start = nullptr;
   if (!d.noAssign) {
     start = va_arg(*s.args, void *);

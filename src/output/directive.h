@@ -27,7 +27,7 @@ template <typename Char>
 struct PrintDirective {
   const char *digitTable;
   const void *fieldText;
-  int32_t fieldTextCount;
+  size_t fieldTextCount;
   int32_t fieldTextWide;
   int32_t radix;
   uint32_t flagBits;
@@ -35,7 +35,7 @@ struct PrintDirective {
   int32_t precision;
   int32_t widthFromArg;
   int32_t precisionFromArg;
-  int32_t padCount;
+  size_t padCount;  // 0 when the field needs no padding
   int32_t prefixCount;
   Char prefixChars[2];
   alignas(wchar_t) char workBuffer[kWorkBufferSize];
@@ -56,11 +56,13 @@ struct PrintDirective {
 // Outcome of a step: go on, or end the engine one of two ways.
 enum class Step : uint8_t { kGo, kError, kTruncated };
 
+// Room and count are sizes from the destination size to the result: a
+// length never passes through a narrower type on its way.
 template <typename Char>
 struct OutputCursor {
   Char *next;
-  int32_t room;
-  int32_t written;
+  size_t room;
+  size_t written;
 
   Step Put(Char c) {
     if (VEL_UNLIKELY(room == 0)) return Step::kTruncated;
@@ -70,44 +72,63 @@ struct OutputCursor {
     return Step::kGo;
   }
 
-  // Writes n copies of c, or as many as fit.
-  Step Repeat(Char c, int32_t n) {
+  // Writes n copies of c, or as many as fit.  Short narrow runs, the usual
+  // padding, are stored as overlapping words: no loop and no call.
+  Step Repeat(Char c, size_t n) {
     const bool fits = n <= room;
-    const int32_t k = fits ? n : room;
-    if (sizeof(Char) == 1 && k > 16) {
-      memset(next, c, static_cast<size_t>(k));
+    const size_t k = fits ? n : room;
+    if constexpr (sizeof(Char) == 1) {
+      FillShort(next, c, k);
     } else {
-      for (int32_t i = 0; i < k; ++i) next[i] = c;
+      for (size_t i = 0; i < k; ++i) next[i] = c;
     }
     Advance(k);
     return fits ? Step::kGo : Step::kTruncated;
   }
 
+  static void FillShort(char *to, char c, size_t n) {
+    if (n > 16) {
+      memset(to, c, n);
+    } else if (n >= 8) {
+      const uint64_t word = 0x0101010101010101u * static_cast<unsigned char>(c);
+      memcpy(to, &word, 8);
+      memcpy(to + n - 8, &word, 8);
+    } else if (n >= 4) {
+      const uint32_t word = 0x01010101u * static_cast<unsigned char>(c);
+      memcpy(to, &word, 4);
+      memcpy(to + n - 4, &word, 4);
+    } else if (n != 0) {
+      to[0] = c;
+      to[n / 2] = c;
+      to[n - 1] = c;
+    }
+  }
+
   // Writes n units as they stand, or as many as fit.  A caller may pass a
   // piece of the destination itself as a string argument: memmove keeps that
   // defined (the text is then whatever the overlap makes of it).
-  Step Copy(const Char *text, int32_t n) {
+  Step Copy(const Char *text, size_t n) {
     if (VEL_LIKELY(n <= room)) {
       if (n > 11) {
-        memmove(next, text, static_cast<size_t>(n) * sizeof(Char));
+        memmove(next, text, n * sizeof(Char));
       } else {
         CopyShort(next, text, n);
       }
       Advance(n);
       return Step::kGo;
     }
-    memmove(next, text, static_cast<size_t>(room) * sizeof(Char));
+    memmove(next, text, room * sizeof(Char));
     Advance(room);
     return Step::kTruncated;
   }
 
   // Up to 11 units: two overlapping moves, so that short fields cost no loop;
   // everything is read before anything is written.
-  static void CopyShort(Char *to, const Char *from, int32_t n) {
-    if (n > 0) vel::CopyShort(to, from, static_cast<size_t>(n) * sizeof(Char));
+  static void CopyShort(Char *to, const Char *from, size_t n) {
+    if (n > 0) vel::CopyShort(to, from, n * sizeof(Char));
   }
 
-  void Advance(int32_t n) {
+  void Advance(size_t n) {
     next += n;
     room -= n;
     written += n;

@@ -11,15 +11,18 @@ enum class TextKind : uint8_t { kNumber, kArgument };
 template <typename Char, TextKind kKind>
 [[gnu::always_inline]] inline Step VelEmitField(OutputCursor<Char> &out, PrintDirective<Char> &d) {
   using T = Traits<Char>;
-  // Padding counts units of the text as stored, not what they become.
-  d.padCount = d.width - (d.fieldTextCount + d.prefixCount);
+  // Padding counts units of the text as stored, not what they become.  The
+  // width is never negative; a text as long as the width or longer has none.
+  const size_t used = d.fieldTextCount + static_cast<size_t>(d.prefixCount);
+  const auto width = static_cast<size_t>(d.width);
+  d.padCount = width > used ? width - used : 0;
   const uint32_t f = d.flagBits;
-  const bool pad = d.padCount > 0;
+  const bool pad = d.padCount != 0;
   Step s = Step::kGo;
   if (pad && (f & (PF_MINUS | PF_ZERO)) == 0 && (s = out.Repeat(' ', d.padCount)) != Step::kGo) {
     return s;
   }
-  if (d.prefixCount != 0 && (s = out.Copy(d.prefixChars, d.prefixCount)) != Step::kGo) return s;
+  if (d.prefixCount != 0 && (s = out.Copy(d.prefixChars, static_cast<size_t>(d.prefixCount))) != Step::kGo) return s;
   if (pad && (f & (PF_MINUS | PF_ZERO)) == PF_ZERO &&
       (s = out.Repeat('0', d.padCount)) != Step::kGo) {
     return s;

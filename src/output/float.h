@@ -1,5 +1,7 @@
-// Floating-point conversions: 'e', 'E', 'f', 'F', 'g', 'G'.  The C library
-// formats the value; the engine sizes the text and writes it.
+// Floating-point conversions: 'e', 'E', 'f', 'F', 'g', 'G'.  A double is
+// formatted by the engine itself, exactly as the C library would; a long
+// double, or any value under a rounding mode other than to-nearest, is
+// formatted by the C library into a text the engine sizes and then writes.
 #pragma once
 
 #include <cstdlib>
@@ -11,26 +13,44 @@ namespace vel {
 // A floating-point text: `count` bytes at `text`, none when the conversion
 // was skipped or the C library produced nothing that fits; `heap` is the
 // block to free, if one was taken.
-struct FloatText {
+struct FormattedFloat {
   const char *text;
-  int32_t count;
+  size_t count;
   char *heap;
 };
 
-// Takes the value (a long double with PF_LONG_DOUBLE, else a double) from the
-// argument list in every case, so that later directives read their own
-// arguments, and formats it from the parsed directive.
-FloatText VelFloatText(uint32_t flagBits, int32_t width, int32_t precision, char conv,
-                       char *workBuffer, ArgList &args);
+// Takes a long double from the argument list in every case, so that later
+// directives read their own arguments, and has the C library format it from
+// the parsed directive.
+FormattedFloat VelFloatText(uint32_t flagBits, int32_t width, int32_t precision, char conv,
+                            char *workBuffer, ArgList &args);
+
+// Writes a C library text and frees its heap block.
+template <typename Char>
+[[gnu::always_inline]] inline Step WriteFormattedFloat(OutputCursor<Char> &out,
+                                                       const FormattedFloat &t) {
+  const Step s = t.count > 0 ? Traits<Char>::WriteNarrow(out, t.text, t.count) : Step::kGo;
+  if (t.heap != nullptr) free(t.heap);
+  return s;
+}
+
+// Formats a double from the parsed directive straight into the output.
+template <typename Char>
+Step VelWriteDouble(OutputCursor<Char> &out, PrintDirective<Char> &d, double value, char conv);
+
+extern template Step VelWriteDouble<char>(OutputCursor<char> &, PrintDirective<char> &, double,
+                                          char);
+extern template Step VelWriteDouble<wchar_t>(OutputCursor<wchar_t> &, PrintDirective<wchar_t> &,
+                                             double, char);
 
 template <typename Char>
 [[gnu::always_inline]] inline Step ConvertFloat(OutputCursor<Char> &out, PrintDirective<Char> &d,
                                                 ArgList &args, Char conv) {
-  const FloatText t =
-      VelFloatText(d.flagBits, d.width, d.precision, static_cast<char>(conv), d.workBuffer, args);
-  const Step s = t.count > 0 ? Traits<Char>::WriteNarrow(out, t.text, t.count) : Step::kGo;
-  if (t.heap != nullptr) free(t.heap);
-  return s;
+  if ((d.flagBits & PF_LONG_DOUBLE) == 0) {
+    return VelWriteDouble(out, d, va_arg(args.ap, double), static_cast<char>(conv));
+  }
+  return WriteFormattedFloat(
+      out, VelFloatText(d.flagBits, d.width, d.precision, static_cast<char>(conv), d.workBuffer, args));
 }
 
 }  // namespace vel

@@ -83,11 +83,12 @@ constexpr ClassTable MakeClassTable() {
 // Indexed by the format character as an unsigned byte.
 inline constexpr ClassTable velCharClass = MakeClassTable();
 
-static_assert(velCharClass.of['n'] == CC_OTHER && velCharClass.of['a'] == CC_OTHER &&
-                  velCharClass.of['A'] == CC_OTHER,
+static_assert(velCharClass.of[unsigned{'n'}] == CC_OTHER &&
+                  velCharClass.of[unsigned{'a'}] == CC_OTHER &&
+                  velCharClass.of[unsigned{'A'}] == CC_OTHER,
               "no %n and no hexadecimal floating point");
-static_assert(velCharClass.of['0'] == CC_ZERO && velCharClass.of['9'] == CC_DIGIT);
-static_assert(velCharClass.of['I'] == CC_SIZE && velCharClass.of['q'] == CC_SIZE);
+static_assert(velCharClass.of[unsigned{'0'}] == CC_ZERO && velCharClass.of[unsigned{'9'}] == CC_DIGIT);
+static_assert(velCharClass.of[unsigned{'I'}] == CC_SIZE && velCharClass.of[unsigned{'q'}] == CC_SIZE);
 static_assert(velCharClass.of[0x7f] == CC_OTHER && velCharClass.of[0xff] == CC_OTHER);
 static_assert(velCharClass.of[0] == CC_OTHER);
 

@@ -1,6 +1,8 @@
 // Integer and pointer conversions: 'd', 'i', 'u', 'o', 'x', 'X', 'p'.
 #pragma once
 
+#include <type_traits>
+
 #include "output/emit.h"
 
 namespace vel {
@@ -63,27 +65,48 @@ inline char *PowerOfTwoBackwards(uint64_t v, char *end, unsigned shift, const ch
   return p;
 }
 
+// Every bit that decides the type of an integer argument.
+inline constexpr uint32_t kIntegerSizeBits =
+    kWideIntegerBits | PF_POINTER | PF_CHAR | PF_SHORT;
+
 // The value of an integer directive by its size letters; the first rule that
-// matches decides.
+// matches decides.  Each argument is read with the type the caller passed
+// for that size and signedness, not with a 64-bit type of the same width.
 inline uint64_t TakeInteger(uint32_t &flags, ArgList &args) {
+  const bool is_signed = (flags & PF_SIGNED) != 0;
   int64_t value;
-  if ((flags & (PF_INT64 | PF_LONG_LONG | PF_LONG)) != 0) {
-    value = va_arg(args.ap, long long);
+  if ((flags & kIntegerSizeBits) == 0) {  // no size letter: the common case
+    value = is_signed ? va_arg(args.ap, int) : static_cast<int64_t>(va_arg(args.ap, unsigned int));
+  } else if ((flags & PF_POINTER) != 0) {
+    value = static_cast<int64_t>(reinterpret_cast<uintptr_t>(va_arg(args.ap, const void *)));
+  } else if ((flags & (PF_INT64 | PF_LONG_LONG)) != 0) {
+    value = is_signed ? va_arg(args.ap, long long)
+                      : static_cast<int64_t>(va_arg(args.ap, unsigned long long));
+  } else if ((flags & PF_LONG) != 0) {
+    value = is_signed ? va_arg(args.ap, long)
+                      : static_cast<int64_t>(va_arg(args.ap, unsigned long));
   } else if ((flags & PF_CHAR) != 0) {
     const int raw = va_arg(args.ap, int);
-    value = (flags & PF_SIGNED) != 0 ? static_cast<int8_t>(raw) : static_cast<uint8_t>(raw);
+    value = is_signed ? static_cast<int8_t>(raw) : static_cast<uint8_t>(raw);
   } else if ((flags & PF_SHORT) != 0) {
     const int raw = va_arg(args.ap, int);
-    value = (flags & PF_SIGNED) != 0 ? static_cast<int16_t>(raw) : static_cast<uint16_t>(raw);
-  } else if ((flags & (PF_PTRDIFF | PF_SIZE_T | PF_INTMAX)) != 0) {
-    value = va_arg(args.ap, long long);
-  } else if ((flags & PF_SIGNED) != 0) {
+    value = is_signed ? static_cast<int16_t>(raw) : static_cast<uint16_t>(raw);
+  } else if ((flags & PF_PTRDIFF) != 0) {
+    value = is_signed ? va_arg(args.ap, ptrdiff_t)
+                      : static_cast<int64_t>(va_arg(args.ap, size_t));
+  } else if ((flags & PF_SIZE_T) != 0) {
+    value = is_signed ? va_arg(args.ap, std::make_signed_t<size_t>)
+                      : static_cast<int64_t>(va_arg(args.ap, size_t));
+  } else if ((flags & PF_INTMAX) != 0) {
+    value = is_signed ? va_arg(args.ap, intmax_t)
+                      : static_cast<int64_t>(va_arg(args.ap, uintmax_t));
+  } else if (is_signed) {
     value = va_arg(args.ap, int);
   } else {
     value = va_arg(args.ap, unsigned int);
   }
   uint64_t magnitude = static_cast<uint64_t>(value);
-  if ((flags & PF_SIGNED) != 0 && value < 0) {
+  if (is_signed && value < 0) {
     flags |= PF_NEGATIVE;
     magnitude = 0 - magnitude;
   }
@@ -172,7 +195,7 @@ template <typename Char>
     }
   }
   d.fieldText = text;
-  d.fieldTextCount = static_cast<int32_t>(end - text);
+  d.fieldTextCount = static_cast<size_t>(end - text);
 
   VelNumberCompatZero(d, magnitude);
   return VelEmitField<Char, TextKind::kNumber>(out, d);

@@ -16,14 +16,14 @@ template <typename Char>
                                                ArgList &args, Char conv) {
   uint32_t &f = d.flagBits;
   if (conv == 'C' && (f & (PF_SHORT | PF_LONG | PF_WIDE)) == 0) f |= Traits<Char>::kCapitalDefault;
-  const int value = va_arg(args.ap, int);
+  // A wide character is passed as a wint_t, a narrow one promoted to int.
   f &= ~PF_ZERO;
   if (Traits<Char>::CharIsWide(f)) {
-    const wchar_t wc = static_cast<wchar_t>(value);
+    const auto wc = static_cast<wchar_t>(va_arg(args.ap, wint_t));
     memcpy(d.workBuffer, &wc, sizeof wc);
     d.fieldTextWide = 1;
   } else {
-    d.workBuffer[0] = static_cast<char>(value);
+    d.workBuffer[0] = static_cast<char>(va_arg(args.ap, int));
     d.fieldTextWide = 0;
   }
   d.fieldText = d.workBuffer;
@@ -44,7 +44,7 @@ void VelDecodeTypeSchar(PrintDirective<Char> &d, const char *s) {
     length = strnlen(s, static_cast<size_t>(d.precision));
   }
   d.fieldText = s;
-  d.fieldTextCount = static_cast<int32_t>(length);
+  d.fieldTextCount = length;
   d.fieldTextWide = 0;
 }
 
@@ -59,7 +59,7 @@ void VelDecodeTypeSwchar(PrintDirective<Char> &d, const wchar_t *s) {
   }
   if (length > size_t{WIDE_SIZE_LIMIT}) length = 0;
   d.fieldText = s;
-  d.fieldTextCount = static_cast<int32_t>(length);
+  d.fieldTextCount = length;
   d.fieldTextWide = 1;
 }
 
@@ -68,12 +68,11 @@ template <typename Char>
                                                  ArgList &args, Char conv) {
   uint32_t &f = d.flagBits;
   if (conv == 'S' && (f & (PF_SHORT | PF_LONG | PF_WIDE)) == 0) f |= Traits<Char>::kCapitalDefault;
-  const void *s = va_arg(args.ap, const void *);
   f &= ~PF_ZERO;
   if (Traits<Char>::StringIsWide(f)) {
-    VelDecodeTypeSwchar(d, static_cast<const wchar_t *>(s));
+    VelDecodeTypeSwchar(d, va_arg(args.ap, const wchar_t *));
   } else {
-    VelDecodeTypeSchar(d, static_cast<const char *>(s));
+    VelDecodeTypeSchar(d, va_arg(args.ap, const char *));
   }
   return VelEmitField<Char, TextKind::kArgument>(out, d);
 }

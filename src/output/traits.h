@@ -29,25 +29,26 @@ struct Traits<char> {
 
   // Texts the engine built itself (digits, "(nil)") are ASCII.
   [[gnu::always_inline]] static Step WriteNumber(OutputCursor<char> &out, const char *text,
-                                                 int32_t n) {
+                                                 size_t n) {
     return out.Copy(text, n);
   }
 
   [[gnu::always_inline]] static Step WriteNarrow(OutputCursor<char> &out, const char *text,
-                                                 int32_t n) {
+                                                 size_t n) {
     return out.Copy(text, n);
   }
 
   // Each wide character becomes its multibyte form in the current locale.
   // The shift state is the call's own, not wctomb's hidden one shared by
-  // every thread.
+  // every thread.  wcrtomb either fails with -1 or stores at least one byte:
+  // a zero wide character becomes the NUL byte, which is written and counted.
   [[gnu::always_inline]] static Step WriteWide(OutputCursor<char> &out, const wchar_t *text,
-                                               int32_t n) {
+                                               size_t n) {
     mbstate_t state{};
-    for (int32_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
       char bytes[17] = {};
       const size_t r = wcrtomb(bytes, text[i], &state);
-      if (r == static_cast<size_t>(-1) || r == 0) return Step::kError;
+      if (r == static_cast<size_t>(-1)) return Step::kError;
       for (size_t k = 0; k < r; ++k) {
         if (out.Put(bytes[k]) != Step::kGo) return Step::kTruncated;
       }
@@ -77,10 +78,10 @@ struct Traits<wchar_t> {
   // Digits, signs and "(nil)" are ASCII, which every locale maps to the same
   // wide values; widening them directly spares a C library call per digit.
   [[gnu::always_inline]] static Step WriteNumber(OutputCursor<wchar_t> &out, const char *text,
-                                                 int32_t n) {
+                                                 size_t n) {
     const bool fits = n <= out.room;
-    const int32_t k = fits ? n : out.room;
-    for (int32_t i = 0; i < k; ++i) out.next[i] = static_cast<unsigned char>(text[i]);
+    const size_t k = fits ? n : out.room;
+    for (size_t i = 0; i < k; ++i) out.next[i] = static_cast<unsigned char>(text[i]);
     out.Advance(k);
     return fits ? Step::kGo : Step::kTruncated;
   }
@@ -90,9 +91,9 @@ struct Traits<wchar_t> {
   // read beyond it.  The shift state is the call's own: mbtowc's hidden one
   // would keep the bytes of a cut character and spoil the next call.
   [[gnu::always_inline]] static Step WriteNarrow(OutputCursor<wchar_t> &out, const char *text,
-                                                 int32_t n) {
+                                                 size_t n) {
     const size_t longest = MB_CUR_MAX;
-    size_t left = static_cast<size_t>(n);
+    size_t left = n;
     mbstate_t state{};
     while (left > 0) {
       wchar_t wc = 0;
@@ -107,7 +108,7 @@ struct Traits<wchar_t> {
   }
 
   [[gnu::always_inline]] static Step WriteWide(OutputCursor<wchar_t> &out, const wchar_t *text,
-                                               int32_t n) {
+                                               size_t n) {
     return out.Copy(text, n);
   }
 };

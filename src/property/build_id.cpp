@@ -1,15 +1,11 @@
 #include "property/build_id.h"
 
 #include <elf.h>
+#include <link.h>
 
 #include <cstddef>
 
 static_assert(sizeof(void *) == 8, "the image is read as ELF64");
-
-// The linker defines this at the ELF header of the image that refers to it:
-// this library's own header, mapped with its first load segment.  Being
-// hidden, it resolves inside the library and needs no dynamic symbol.
-extern "C" const Elf64_Ehdr __ehdr_start __attribute__((visibility("hidden")));
 
 namespace vel {
 namespace {
@@ -40,30 +36,38 @@ bool FindBuildId(const unsigned char *notes, size_t size, size_t align, uint32_t
   return false;
 }
 
+struct Search {
+  uintptr_t self;  // an address inside this library's code
+  uint32_t id;
+};
+
+// Called once per loaded image; stops at the image that maps `self`.
+int VisitImage(dl_phdr_info *info, size_t, void *data) {
+  auto *search = static_cast<Search *>(data);
+  const ElfW(Phdr) *ph = info->dlpi_phdr;
+  bool mine = false;
+  for (unsigned i = 0; i < info->dlpi_phnum && !mine; ++i) {
+    mine = ph[i].p_type == PT_LOAD &&
+           search->self - (info->dlpi_addr + ph[i].p_vaddr) < ph[i].p_memsz;
+  }
+  if (!mine) return 0;
+  for (unsigned i = 0; i < info->dlpi_phnum; ++i) {
+    if (ph[i].p_type != PT_NOTE) continue;
+    const auto *notes = reinterpret_cast<const unsigned char *>(info->dlpi_addr + ph[i].p_vaddr);
+    const size_t align = ph[i].p_align == 8 ? 8 : 4;
+    if (FindBuildId(notes, ph[i].p_memsz, align, &search->id)) break;
+  }
+  return 1;
+}
+
 }  // namespace
 
 uint32_t FormatIdentifier() {
-  const auto *image = reinterpret_cast<const unsigned char *>(&__ehdr_start);
-  const Elf64_Ehdr &eh = __ehdr_start;
-  const auto *ph = reinterpret_cast<const Elf64_Phdr *>(image + eh.e_phoff);
-
-  // The header sits at the start of the segment that maps file offset 0, so
-  // the load bias is the header's address less that segment's address.
-  uintptr_t bias = reinterpret_cast<uintptr_t>(image);
-  for (unsigned i = 0; i < eh.e_phnum; ++i) {
-    if (ph[i].p_type == PT_LOAD && ph[i].p_offset == 0) {
-      bias -= ph[i].p_vaddr;
-      break;
-    }
-  }
-  for (unsigned i = 0; i < eh.e_phnum; ++i) {
-    if (ph[i].p_type != PT_NOTE) continue;
-    const auto *notes = reinterpret_cast<const unsigned char *>(bias + ph[i].p_vaddr);
-    const size_t align = ph[i].p_align == 8 ? 8 : 4;
-    uint32_t id;
-    if (FindBuildId(notes, ph[i].p_memsz, align, &id)) return id;
-  }
-  return 0;
+  // The loader hands out every image's program headers and load bias; this
+  // library is the one whose load segment holds this function.
+  Search search{reinterpret_cast<uintptr_t>(&FormatIdentifier), 0};
+  dl_iterate_phdr(VisitImage, &search);
+  return search.id;
 }
 
 }  // namespace vel

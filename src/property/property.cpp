@@ -14,7 +14,9 @@ VEL_EXPORT int property_set(const char *key, const char *value) {
     return -1;
   }
   // Rejected before the service sees it: an over-long value is never stored.
-  if (VEL_UNLIKELY(strlen(value) >= PROPERTY_VALUE_SIZE)) {
+  // The rule needs no more than PROPERTY_VALUE_SIZE characters of the value,
+  // and the measure reads no more, terminated or not.
+  if (VEL_UNLIKELY(strnlen(value, PROPERTY_VALUE_SIZE) >= PROPERTY_VALUE_SIZE)) {
     vel::LogValueTooLong();
     return -1;
   }

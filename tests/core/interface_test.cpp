@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -52,13 +53,16 @@ TEST_F(LibraryFile, NeedsOnlyTheCLibraryAndPlatformServices) {
   std::istringstream services(LIBPROPERTY_SERVICE_LIBS);
   for (std::string lib; std::getline(services, lib, ';');)
     if (!lib.empty()) allowed.insert(lib);
+  // Only a sanitized build names runtimes here, and only its own.
+  std::vector<std::string> runtimes;
+  std::istringstream sanitizers(LIBPROPERTY_SANITIZER_RUNTIMES);
+  for (std::string prefix; std::getline(sanitizers, prefix, ',');)
+    if (!prefix.empty()) runtimes.push_back(prefix);
   for (const auto &lib : elf.Needed()) {
-    if (LIBPROPERTY_SANITIZED && (lib.rfind("libasan", 0) == 0 || lib.rfind("libubsan", 0) == 0 ||
-                                  lib.rfind("libstdc++", 0) == 0 || lib.rfind("libm.", 0) == 0 ||
-                                  lib.rfind("libgcc_s", 0) == 0)) {
-      continue;  // the sanitizer runtimes bring their own dependencies
-    }
-    EXPECT_TRUE(allowed.count(lib)) << "unexpected NEEDED entry " << lib;
+    const bool runtime = std::any_of(runtimes.begin(), runtimes.end(), [&](const std::string &p) {
+      return lib.rfind(p, 0) == 0;
+    });
+    EXPECT_TRUE(allowed.count(lib) || runtime) << "unexpected NEEDED entry " << lib;
   }
 }
 

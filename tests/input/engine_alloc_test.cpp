@@ -1,5 +1,4 @@
-// The engines' heap blocks: float text growth, the wide set bitmap and the
-// multibyte copy of a wide float.  Each is released on every way out, and a
+// The engines' heap blocks: float text growth and the wide set bitmap.  Each is released on every way out, and a
 // failed allocation ends the scan as a matching failure.
 #include "alloc_hook.h"
 #include "engine_support.h"
@@ -152,24 +151,27 @@ TEST_F(WideAlloc, SetBitmapFailure) {
   EXPECT_EQ(0, suppressed.Scan(L"%*[a-z]"));
 }
 
-TEST_F(WideAlloc, MultibyteCopyOfAFloat) {
+// A wide float converts from its own text: no block for a multibyte copy
+// (4 units per unit and 4 more bytes, as a wcstombs copy would need), so no
+// such allocation can fail it, short or grown.
+TEST_F(WideAlloc, WideFloatMakesNoCopy) {
   float f = -7;
-  int v = 0;
-  // "1.5" is 3 units: a block of 4 * 3 + 4 bytes, freed after strtod.
-  test::TrackAllocationsOf(16);
+  int v = 0, w = 0;
   {
-    WideInput in(L"1.5");
-    EXPECT_EQ(1, in.Scan(L"%f", &f));
+    WideInput in(L"4 1.5 6");
+    test::FailNextAllocationOf(4 * 3 + 4);
+    EXPECT_EQ(3, in.Scan(L"%d %f %d", &v, &f, &w));
     EXPECT_EQ(1.5f, f);
+    EXPECT_EQ(6, w);
   }
-  EXPECT_EQ(1, test::TrackedAllocations());
-  EXPECT_EQ(0, test::LiveTrackedBlocks());
-  f = -7;
-  test::FailNextAllocationOf(16);
-  WideInput in(L"4 1.5 6");
-  EXPECT_EQ(1, in.Scan(L"%d %f %d", &v, &f, &v));
-  EXPECT_EQ(4, v);
-  EXPECT_EQ(-7, f);
+  test::FailNextAllocationOf(0);
+  const std::string digits = "0." + std::string(400, '3') + "e-2";
+  double d = 0;
+  WideInput in(std::wstring(digits.begin(), digits.end()));
+  test::TrackAllocationsOf(4 * digits.size() + 4);
+  EXPECT_EQ(1, in.Scan(L"%lf", &d));
+  EXPECT_EQ(strtod(digits.c_str(), nullptr), d);
+  EXPECT_EQ(0, test::TrackedAllocations());
 }
 
 TEST_F(WideAlloc, WideFloatGrowth) {

@@ -39,6 +39,9 @@
 #include <string>
 #include <vector>
 
+// glibc is called with the generated formats on purpose.
+#pragma GCC diagnostic ignored "-Wformat-security"
+
 namespace {
 
 constexpr size_t kMaxArgs = 8;

@@ -267,6 +267,56 @@ TEST(ScanFrame, IntegerStoreWidths) {
   }
 }
 
+// Each size letter names the object of a 64-bit target.
+TEST(ScanFlags, ObjectOfA64BitTarget) {
+  struct Case {
+    const char *format;
+    vel::StoreType type64;
+  };
+  const Case cases[] = {{"%ld", vel::kStoreLong},  {"%lld", vel::kStoreLongLong}, {"%Ld", vel::kStoreLongLong},
+                        {"%qd", vel::kStoreLongLong}, {"%jd", vel::kStoreLong},  {"%td", vel::kStoreLong},
+                        {"%zd", vel::kStoreLong},  {"%Id", vel::kStoreLong},     {"%I64d", vel::kStoreLongLong},
+                        {"%Iu", vel::kStoreLong},  {"%llld", vel::kStoreLong},   {"%lhd", vel::kStoreLong}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.format);
+    vel::ScanDirective d{};
+    vel::ResetScanDirective(&d);
+    const char *cursor = c.format;
+    ASSERT_EQ(0, vel::VelDecodeScanFlag(&cursor, &d));
+    EXPECT_EQ(1, d.target64);
+    EXPECT_EQ(c.type64, d.type64);
+  }
+}
+
+// Values land in objects of the type the directive names.
+TEST(ScanFrame, IntegerStoresOfEveryType) {
+  long l = 0;
+  long long ll = 0;
+  unsigned long long ull = 0;
+  intmax_t j = 0;
+  size_t z = 0;
+  ptrdiff_t t = 0;
+  void *p = nullptr;
+  short h = 0;
+  signed char hh = 0;
+  long ln = 0;
+  long long lln = 0;
+  NarrowInput in("-5 -6 18446744073709551615 -7 8 -9 ff -300 300");
+  EXPECT_EQ(9, in.Scan("%ld %lld %llu %jd %zu %td %p %hd %hhd%ln%lln", &l, &ll, &ull, &j, &z, &t, &p, &h, &hh,
+                       &ln, &lln));
+  EXPECT_EQ(-5L, l);
+  EXPECT_EQ(-6LL, ll);
+  EXPECT_EQ(~0ULL, ull);
+  EXPECT_EQ(intmax_t{-7}, j);
+  EXPECT_EQ(size_t{8}, z);
+  EXPECT_EQ(ptrdiff_t{-9}, t);
+  EXPECT_EQ(reinterpret_cast<void *>(uintptr_t{0xff}), p);
+  EXPECT_EQ(short{-300}, h);
+  EXPECT_EQ(static_cast<signed char>(44), hh);
+  EXPECT_EQ(46L, ln);
+  EXPECT_EQ(46LL, lln);
+}
+
 TEST(ScanFrame, FloatFlagIgnored) {
   float f = 0;
   NarrowInput in("2.5");

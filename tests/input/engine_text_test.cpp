@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <cwchar>
 #include <cstdint>
 #include <string_view>
 
@@ -214,6 +216,31 @@ TEST_F(LocaleTest, MultibyteIntoWideDestinations) {
     EXPECT_EQ(1, in.Scan("%C", dest.data(), 1u));
     EXPECT_EQ(L'?', dest.data()[0]);
   }
+}
+
+// The conversion state belongs to the scan: a character the caller left
+// unfinished in the C library's hidden mbtowc state does not leak into it.
+TEST_F(LocaleTest, HiddenMbtowcStateIsNotUsed) {
+  if (!UseUtf8()) GTEST_SKIP() << "no C.UTF-8 locale";
+  wchar_t ignored;
+  struct Case {
+    const char *format;
+    const char *input;
+    unsigned size;
+    const wchar_t *expected;
+  } const cases[] = {
+      {"%lc", "a", 1u, L"a"},
+      {"%ls", "ab", 3u, L"ab"},
+      {"%l[a-z\xc3\xa9]", "\xc3\xa9z", 3u, L"\u00e9z"},
+  };
+  for (const Case &c : cases) {
+    (void)mbtowc(&ignored, "\xc3", 1);  // a lead byte without its continuation
+    wchar_t dest[4] = {L'#', L'#', L'#', L'#'};
+    NarrowInput in(c.input);
+    EXPECT_EQ(1, in.Scan(c.format, dest, c.size)) << c.format;
+    EXPECT_EQ(0, wmemcmp(dest, c.expected, wcslen(c.expected))) << c.format;
+  }
+  (void)mbtowc(nullptr, nullptr, 0);
 }
 
 TEST_F(LocaleTest, MultibyteInTheCLocale) {

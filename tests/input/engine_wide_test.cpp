@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -270,6 +271,79 @@ TEST_F(WideScan, ResultRules) {
     EXPECT_EQ(1, in.Scan(L"%d%d", &a, &a));
     EXPECT_EQ(7, a);
   }
+}
+
+// Units from 0x80000000 up are negative as an int: they are never digits,
+// signs, blanks or set members, and no class test may overflow on them.
+constexpr wchar_t kTopBit = static_cast<wchar_t>(0x80000000);
+
+TEST_F(WideScan, UnitsWithTheTopBitSetAreNoDigitsOrBlanks) {
+  struct Case {
+    const wchar_t *format;  // an integer conversion, then %n
+    std::wstring input;
+    int result;
+    int value;
+    int count;  // what %n stored, -1: not reached
+  };
+  const Case cases[] = {
+      {L"%d%n", {L'7', kTopBit}, 1, 7, 1},
+      {L"%x%n", {L'7', kTopBit}, 1, 7, 1},
+      {L"%X%n", {L'a', kTopBit}, 1, 10, 1},
+      {L"%i%n", {L'7', kTopBit}, 1, 7, 1},
+      {L"%o%n", {L'7', kTopBit}, 1, 7, 1},
+      {L"%u%n", {L'7', kTopBit}, 1, 7, 1},
+      {L"%d%n", {kTopBit, L'7'}, 0, -5, -1},
+      {L"%x%n", {kTopBit}, 0, -5, -1},
+      {L"%x%n", {L'0', L'x', kTopBit}, 0, -5, -1},
+      {L"%d%n", {L'-', kTopBit}, 0, -5, -1},
+      {L"%d%n", {static_cast<wchar_t>(0xFFFFFF37), L'7'}, 0, -5, -1},  // low byte '7'
+      {L" %d%n", {kTopBit, L'7'}, 0, -5, -1},
+      {L"%d %n", {L'7', kTopBit}, 1, 7, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    int value = -5;
+    int count = -1;
+    EXPECT_EQ(c.result, swscanf_s(c.input.c_str(), c.format, &value, &count));
+    EXPECT_EQ(c.value, value);
+    EXPECT_EQ(c.count, count);
+  }
+}
+
+TEST_F(WideScan, UnitsWithTheTopBitSetInTextAndFloats) {
+  const std::wstring input{L'7', kTopBit, L'8'};
+  float f = 0;
+  int count = -1;
+  EXPECT_EQ(1, swscanf_s(input.c_str(), L"%f%n", &f, &count));
+  EXPECT_EQ(7.0f, f);
+  EXPECT_EQ(1, count);
+  {
+    const std::wstring sign{L'-', kTopBit};
+    EXPECT_EQ(0, swscanf_s(sign.c_str(), L"%f", &f));
+  }
+  struct Case {
+    const wchar_t *format;  // a text conversion into char, then %n
+    const char *text;
+    int count;
+  };
+  // %s takes the unit (it is no blank) and drops it: it has no multibyte form.
+  const Case cases[] = {{L"%[0-9]%n", "7", 1}, {L"%[^a]%n", "7", 1}, {L"%s%n", "78", 3}, {L"%3c%n", "78", 3}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    char text[8] = {};
+    count = -1;
+    EXPECT_EQ(1, swscanf_s(input.c_str(), c.format, text, 8u, &count));
+    EXPECT_EQ(std::string(c.text), std::string(text, strnlen(text, sizeof text)));
+    EXPECT_EQ(c.count, count);
+  }
+  wchar_t wide[4] = {};
+  EXPECT_EQ(1, swscanf_s(input.c_str(), L"%ls", wide, 4u));
+  EXPECT_EQ(input, std::wstring(wide));
+  // The literal matches the whole unit.
+  const wchar_t literal[] = {L'7', kTopBit, L'%', L'n', 0};
+  count = -1;
+  EXPECT_EQ(0, swscanf_s(input.c_str(), literal, &count));
+  EXPECT_EQ(2, count);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // texts, and how precision, the '0' and '#' flags and the sign combine.
 #include <climits>
 #include <cstdint>
+#include <type_traits>
 
 #include "output/output_support.h"
 
@@ -58,6 +59,27 @@ TEST(IntegerArguments, EveryRowOfTheTable) {
         c.wide ? Narrow(c.format, c.value, 9) : Narrow(c.format, static_cast<int>(c.value), 9);
     EXPECT_OUT(out, static_cast<int>(strlen(c.text)), c.text);
   }
+}
+
+// Every size letter with the type a caller passes for it, signed and
+// unsigned, followed by an int that shows how much was taken.
+TEST(IntegerArguments, EachSizeWithItsOwnType) {
+  using ssize = std::make_signed_t<size_t>;
+  EXPECT_OUT(Narrow("%ld|%lu|%d", -5000000000L, ULONG_MAX, 9), 34,
+             "-5000000000|18446744073709551615|9");
+  EXPECT_OUT(Narrow("%lld|%llu|%d", LLONG_MIN, ULLONG_MAX, 9), 43,
+             "-9223372036854775808|18446744073709551615|9");
+  EXPECT_OUT(Narrow("%zd|%zu|%Zx|%d", ssize{-3}, SIZE_MAX, size_t{255}, 9), 28,
+             "-3|18446744073709551615|ff|9");
+  EXPECT_OUT(Narrow("%td|%tx|%d", PTRDIFF_MIN, ptrdiff_t{-1}, 9), 39,
+             "-9223372036854775808|ffffffffffffffff|9");
+  EXPECT_OUT(Narrow("%jd|%ju|%d", INTMAX_MIN, UINTMAX_MAX, 9), 43,
+             "-9223372036854775808|18446744073709551615|9");
+  EXPECT_OUT(Narrow("%p|%p|%d", reinterpret_cast<void *>(0x1234), static_cast<void *>(nullptr), 9),
+             14, "0x1234|(nil)|9");
+  EXPECT_OUT(test::Wide(L"%ld|%zu|%jd|%p|%d", -5L, size_t{6}, intmax_t{-7},
+                        reinterpret_cast<void *>(0xab), 9),
+             14, L"-5|6|-7|0xab|9");
 }
 
 TEST(IntegerArguments, DigitsOfEveryLength) {

@@ -53,6 +53,7 @@ struct Services {
   int set_result = 0;
   int get_result = 0;
   const char *get_writes = nullptr;  // text GetParameter stores, if any
+  std::string get_raw;               // or bytes it stores as they are, unterminated
 };
 
 Services services;
@@ -71,6 +72,7 @@ extern "C" int SetParameter(const char *key, const char *value) {
 extern "C" int GetParameter(const char *key, const char *def, char *value, unsigned int len) {
   services.gets.push_back({key, def, value, len});
   if (services.get_writes != nullptr) strcpy(value, services.get_writes);
+  memcpy(value, services.get_raw.data(), services.get_raw.size());
   return services.get_result;
 }
 
@@ -174,6 +176,17 @@ TEST_F(Property, SetValueOf91CharactersAtThePageEnd) {
   EXPECT_EQ(services.sets[0].value, value);
 }
 
+TEST_F(Property, SetMeasuresAnUnterminatedValueOnlyUpToTheValueSize) {
+  // 92 characters and then an inaccessible page: the value is too long
+  // whatever follows, so the length test must stop there.
+  test::PageEnd page(PROPERTY_VALUE_SIZE);
+  const std::string text = Text(PROPERTY_VALUE_SIZE);
+  const char *value = page.Place(text.data(), text.size());
+  EXPECT_EQ(property_set("k", value), -1);
+  EXPECT_TRUE(services.sets.empty());
+  ExpectOneLog(38, kValueTooLong, 92);
+}
+
 TEST_F(Property, SetFoldsTheServiceResultWithoutLogging) {
   struct Case {
     int service;
@@ -264,6 +277,18 @@ TEST_F(Property, GetFoldsTheServiceResultWithoutLogging) {
     EXPECT_EQ(services.gets.size(), 1u);
     EXPECT_TRUE(services.logs.empty());
   }
+}
+
+TEST_F(Property, GetLeavesAnUnterminatedValueAsTheServiceStoredIt) {
+  // A service that fills the whole buffer without a NUL: the result is passed
+  // on, and nothing reads or writes past the 92 bytes.
+  test::PageEnd page(PROPERTY_VALUE_SIZE);
+  char *buffer = page.Tail<char>(PROPERTY_VALUE_SIZE);
+  services.get_raw = std::string(PROPERTY_VALUE_SIZE, 'w');
+  services.get_result = PROPERTY_VALUE_SIZE;
+  EXPECT_EQ(property_get("k", buffer, nullptr), PROPERTY_VALUE_SIZE);
+  EXPECT_EQ(std::string(buffer, PROPERTY_VALUE_SIZE), services.get_raw);
+  EXPECT_TRUE(services.logs.empty());
 }
 
 TEST_F(Property, GetLeavesTheBufferToTheServiceOnFailure) {

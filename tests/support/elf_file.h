@@ -63,8 +63,9 @@ class ElfFile {
     const size_t n = dynsym->header.sh_size / sizeof(Elf64_Sym);
     for (size_t i = 1; i < n; ++i) {
       const auto &sym = At<Elf64_Sym>(dynsym->header.sh_offset + i * sizeof(Elf64_Sym));
-      out.push_back({Str(strtab.sh_offset + sym.st_name), ELF64_ST_TYPE(sym.st_info),
-                     ELF64_ST_BIND(sym.st_info), sym.st_shndx != SHN_UNDEF});
+      out.push_back({Str(strtab.sh_offset + sym.st_name),
+                     static_cast<unsigned>(ELF64_ST_TYPE(sym.st_info)),
+                     static_cast<unsigned>(ELF64_ST_BIND(sym.st_info)), sym.st_shndx != SHN_UNDEF});
     }
     return out;
   }

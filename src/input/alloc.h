@@ -1,0 +1,13 @@
+// The scan engines' heap blocks: the wide set bitmap, grown float text and
+// its multibyte copy.  Each is freed before
+// the scan returns; tests make them fail by interposing malloc.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+
+namespace vel {
+
+inline void *ScanAlloc(size_t bytes) { return malloc(bytes); }
+
+}  // namespace vel
