@@ -2,6 +2,8 @@
 # Runs every fuzz target for a bounded time, one after another, each on a
 # scratch copy of its seed corpus (the seeds in the tree stay as they are).
 # Usage: fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET] [TARGET...]
+# A failure prints the log and the input; BUILD_DIR/fuzz/fuzz_TARGET FILE
+# runs one saved input again.
 set -euo pipefail
 build=${1:?build directory, e.g. build/fuzz}
 seconds=${2:-60}

@@ -95,8 +95,8 @@ template <typename Char, typename Reader>
 
 // The loop keeps the counters and the text position in locals: a store of
 // a narrow character may alias anything in memory, nothing in registers.
-template <bool kWidth, typename Char, SourceKind kKind>
-[[gnu::always_inline]] inline int FloatDigitLoop(ScanInput<Char, kKind> &in, ScanDirective *d, FloatText<Char> *ft) {
+template <bool kWidth, typename Char, typename Reader>
+[[gnu::always_inline]] inline int FloatDigitLoop(Reader &in, ScanDirective *d, FloatText<Char> *ft) {
   int widthLeft = d->widthLeft;
   int readCount = d->readCount;
   int c = d->lastChar;
@@ -106,9 +106,9 @@ template <bool kWidth, typename Char, SourceKind kKind>
   size_t used = first;
   size_t capacity = ft->capacity;
   while (!kWidth || widthLeft >= 1) {
-    c = VelGetChar<Char, kKind>(&in.source, &readCount);
+    c = ReadChar(in, &readCount);
     if (static_cast<unsigned>(c) - '0' > 9) {
-      VelPushBackChar<Char, kKind>(&in.source, c, &readCount);
+      PushBackChar(in, &readCount, c);
       break;
     }
     if (kWidth) --widthLeft;

@@ -31,6 +31,18 @@ template <typename Char, SourceKind kKind>
   VelPushBackChar<Char, kKind>(&in.source, c, &d->readCount);
 }
 
+// The same two reads with the counter held by the caller: the digit loops
+// keep it, and their copy of the record, in registers.
+template <typename Char, SourceKind kKind>
+[[gnu::always_inline]] inline int ReadChar(ScanInput<Char, kKind> &in, int *readCount) {
+  return VelGetChar<Char, kKind>(&in.source, readCount);
+}
+
+template <typename Char, SourceKind kKind>
+[[gnu::always_inline]] inline void PushBackChar(ScanInput<Char, kKind> &in, int *readCount, int c) {
+  VelPushBackChar<Char, kKind>(&in.source, c, readCount);
+}
+
 // Ends the scan's reading (VelReleaseSource) and hands the record back.
 template <typename Char, SourceKind kKind>
 void ReleaseInput(ScanInput<Char, kKind> &in, ScanSource *source) {

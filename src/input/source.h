@@ -16,6 +16,12 @@
 
 #include "core/result.h"
 
+namespace vel {
+
+// Which modes the reads of a scan must handle.  The engine is built for
+// strings alone (no mode test per character) and for every mode.
+enum class SourceKind { kString, kAny };
+
 #if defined(__SANITIZE_THREAD__)
 #define VEL_TSAN 1
 #elif defined(__has_feature)
@@ -23,15 +29,15 @@
 #define VEL_TSAN 1
 #endif
 #endif
+
 #if defined(VEL_TSAN)
-#include <sanitizer/tsan_interface.h>
+extern "C" void __tsan_acquire(void *addr);
+extern "C" void __tsan_release(void *addr);
 #endif
 
-namespace vel {
-
-// A scan holds the stream's own lock while it reads the stream's buffer
-// inline.  ThreadSanitizer cannot see inside the C library's lock, so a TSan
-// build is told the order it gives.
+// flockfile and funlockfile.  ThreadSanitizer does not see glibc's stream
+// lock, so it is told of each acquire and release: the unlocked reads under
+// the lock are then not taken for races.
 inline void LockStream(FILE *file) {
   flockfile(file);
 #if defined(VEL_TSAN)
@@ -45,10 +51,6 @@ inline void UnlockStream(FILE *file) {
 #endif
   funlockfile(file);
 }
-
-// Which modes the reads of a scan must handle.  The engine is built for
-// strings alone (no mode test per character) and for every mode.
-enum class SourceKind { kString, kAny };
 
 // Gives `n` bytes just read from a locked stream back to it, the last one
 // first, so that the stream stands where it stood before them.  glibc takes
@@ -188,6 +190,14 @@ template <typename Char>
     source->modeBits = SOURCE_STREAM_DIRECT;
     return {true, Traits::StreamGet(file)};
   }
+#ifdef __GLIBC__
+  // glibc's ftell asks the system (lseek) until the stream's offset is known
+  // to it, which only a positioning call makes it: this scan positions the
+  // stream where it stands, once, so that the scans after it ask nothing.
+  // Not over characters the caller gave back (a backup area exists), which
+  // positioning would drop.
+  if (file->_offset == -1 && file->_IO_save_base == nullptr) (void)fseek(file, 0, SEEK_CUR);
+#endif
   source->modeBits |= SOURCE_BUFFER_FILLED;
   if (offset == 0) {
     unsigned char mark[Traits::kMarkBytes];
