@@ -325,7 +325,7 @@ template <typename Char>
       if (*p == 0) return Step::kGo;
       const Char *end = p + 1;
       if (*end != '%' && *end != 0) end = T::LiteralEnd(end);
-      if ((s = out.Copy(p, static_cast<size_t>(end - p))) != Step::kGo) return s;
+      if ((s = out.CopyInline(p, static_cast<size_t>(end - p))) != Step::kGo) return s;
       p = end;
       if (*p == 0) return Step::kGo;
     }
