@@ -173,7 +173,12 @@ inline __attribute__((always_inline)) int CopyDisjoint(void *dest, const void *s
   } else if (n <= kShortCopyMax) {
     short_copy::Copy16To64(to, from, n);
   } else {
+#if defined(VEL_BLOCK_COPY)
     return CopyLong(dest, passed_on, src, n);
+#else
+    (void)passed_on;
+    memcpy(dest, src, n);
+#endif
   }
   return 0;
 }
