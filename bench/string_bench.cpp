@@ -56,6 +56,15 @@ void Strcpy(benchmark::State &state, size_t length) {
   Run(state, [] { benchmark::DoNotOptimize(strcpy(dest, src)); });
 }
 
+// What strcpy_s must do at least: one bounded scan and one copy.
+void StrnlenMemcpyWhole(benchmark::State &state, size_t length) {
+  Letters(length);
+  Run(state, [] {
+    const size_t n = strnlen(src, kBuffer);
+    benchmark::DoNotOptimize(memcpy(dest, src, n + 1));
+  });
+}
+
 // A count above the length, as a caller passing its capacity would: the scan
 // finds the terminator.
 void StrncpyS(benchmark::State &state, size_t length) {
@@ -119,6 +128,8 @@ void Tokens(benchmark::State &state) {
 
 const int kRegistered = [] {
   for (size_t n : {8, 31, 32, 200, 4000}) RegisterPair("strcpy_s", n, StrcpyS, Strcpy);
+  for (size_t n : {1, 8, 15, 16, 31, 32, 63, 64, 100, 200, 255, 256, 511, 1000, 4000})
+    RegisterPair("strcpy_s_vs_strnlen_memcpy", n, StrcpyS, StrnlenMemcpyWhole);
   for (size_t n : {8, 32, 200, 4000}) RegisterPair("strncpy_s", n, StrncpyS, StrnlenMemcpy);
   for (size_t n : {8, 100, 2000}) RegisterPair("strcat_s", n, StrcatS, Strcat);
   RegisterPair("strtok_s/4KiB_csv", Tokens<strtok_s>, Tokens<strtok_r>);

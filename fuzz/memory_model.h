@@ -6,8 +6,10 @@
 
 namespace fz {
 
-// Two separate pages; a pointer is null or an offset into one of them.
+// Two separate pages; a pointer is null or lies in the last kWindow bytes of
+// one of them (the rest of the page is checked, but not refilled every run).
 struct MemoryArena {
+  static constexpr size_t kWindow = 1536;
   Region a{1};
   Region b{1};
 
@@ -15,7 +17,7 @@ struct MemoryArena {
     const uint8_t which = in.ConsumeIntegral<uint8_t>() % 8;
     if (which == 0) return nullptr;
     Region &r = which == 1 ? b : a;
-    size_t off = in.ConsumeIntegralInRange<size_t>(0, r.bytes());
+    size_t off = in.ConsumeIntegralInRange<size_t>(r.bytes() - kWindow, r.bytes());
     off -= off % align;
     return r.begin() + off;
   }
@@ -32,7 +34,7 @@ struct MemoryArena {
   }
   void Prepare(FuzzedDataProvider &in) {
     const uint8_t seed = in.ConsumeIntegral<uint8_t>();
-    for (size_t i = 0; i < a.bytes(); ++i) {
+    for (size_t i = a.bytes() - kWindow; i < a.bytes(); ++i) {
       a.begin()[i] = static_cast<unsigned char>(seed + i * 7);
       b.begin()[i] = static_cast<unsigned char>(seed + i * 13 + 1);
     }

@@ -72,8 +72,11 @@ enum : uint32_t {
 // Values of '*' arguments are chosen while the plan is made, since a star
 // value decides whether the directive goes on (a width above the limit is an
 // error) and how much of a string may be read.
+// `multibyte`: the locale has characters of more than one byte, where the
+// engines measure widths and precisions of converted text in source units
+// and glibc in the units it writes.
 template <typename Char>
-FormatPlan PlanFormat(const Char *f, const std::vector<int> &star_values) {
+FormatPlan PlanFormat(const Char *f, const std::vector<int> &star_values, bool multibyte) {
   constexpr bool kWideEngine = sizeof(Char) > 1;
   FormatPlan plan;
   uint8_t state = S_LIT;
@@ -187,10 +190,12 @@ FormatPlan PlanFormat(const Char *f, const std::vector<int> &star_values) {
         switch (u) {
           case 'd': case 'i':
             plan.slots.push_back({Slot::kInt, -1, -1});
+            if (precision > 512) plan.comparable = false;  // ours cuts it to 512
             if (!int_size || (flags & F_HASH)) plan.comparable = false;
             break;
           case 'u': case 'o': case 'x': case 'X':
             plan.slots.push_back({Slot::kInt, -1, -1});
+            if (precision > 512) plan.comparable = false;
             if (!int_size || (u == 'u' && (flags & F_HASH))) plan.comparable = false;
             break;
           case 'p':
@@ -204,6 +209,7 @@ FormatPlan PlanFormat(const Char *f, const std::vector<int> &star_values) {
             const bool same = kWideEngine ? (u == 'c' && sizes == "l")
                                           : (u == 'c' && (plain_size || sizes == "l"));
             if (!same || !text_flags) plan.comparable = false;
+            if (multibyte && !kWideEngine && width > 0) plan.comparable = false;
             break;
           }
           case 's': case 'S': {
@@ -222,6 +228,8 @@ FormatPlan PlanFormat(const Char *f, const std::vector<int> &star_values) {
                                   precision_arg ? precision_slot : -1});
             const bool same = u == 's' && (plain_size || sizes == "l");
             if (!same || !text_flags) plan.comparable = false;
+            if (multibyte && wide != kWideEngine && (width > 0 || precision >= 0))
+              plan.comparable = false;
             break;
           }
           default: {  // e E f F g G

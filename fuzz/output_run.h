@@ -27,7 +27,7 @@ struct OutputWorld {
                          Region(1), Region(1), Region(1), Region(1), Region(1), Region(1),
                          Region(1), Region(1), Region(1), Region(1), Region(1), Region(1)};
   Char *big = static_cast<Char *>(malloc(kBig * sizeof(Char)));
-  std::basic_string<Char> copies[kGp];  // terminated copies of the strings for glibc
+  std::wstring copies[kGp];  // the strings' units, for glibc's terminated copies
 };
 
 using Gp = uint64_t;
@@ -134,10 +134,17 @@ void RunOutput(const uint8_t *data, size_t size) {
       else format.push_back(static_cast<Char>(c));
     }
   }
-  const FormatPlan plan = PlanFormat(format.c_str(), stars);
+  const bool multibyte = UseLocale((mode_byte >> 2) & 3) != 0;
+  const FormatPlan plan = PlanFormat(format.c_str(), stars, multibyte);
+  bool comparable = plan.comparable;
+  // glibc walks a narrow format as multibyte text and fails on a sequence the
+  // locale does not know; the engine copies literal bytes as they are.
+  if constexpr (sizeof(Char) == 1) {
+    if (multibyte && mbstowcs(nullptr, format.c_str(), 0) == static_cast<size_t>(-1))
+      comparable = false;
+  }
   if (plan.heavy || plan.slots.size() > kGp + kFp) return;
   int gp = 0, fp = 0, star_ordinal = 0;
-  bool comparable = plan.comparable;
   for (size_t i = 0; i < plan.slots.size(); ++i) {
     const SlotUse &use = plan.slots[i];
     switch (use.kind) {
@@ -184,7 +191,8 @@ void RunOutput(const uint8_t *data, size_t size) {
         char *p = reinterpret_cast<char *>(r.Tail(n));
         memcpy(p, text.c_str(), n);
         g[slot] = reinterpret_cast<uintptr_t>(p);
-        w.copies[slot].assign(text.begin(), text.end());
+        w.copies[slot].clear();
+        for (unsigned char c : text) w.copies[slot].push_back(static_cast<wchar_t>(c));
       } else {
         std::wstring text;
         for (unsigned char c : raw) text.push_back(c >= 0xf0 ? static_cast<wchar_t>(0x3000 + c) : c);
@@ -207,7 +215,8 @@ void RunOutput(const uint8_t *data, size_t size) {
     if ((use.kind == Slot::kNarrow || use.kind == Slot::kWide) && g[slot] != 0) {
       if (use.kind == Slot::kNarrow) {
         static std::string narrow[kGp];
-        narrow[slot].assign(w.copies[slot].begin(), w.copies[slot].end());
+        narrow[slot].clear();
+        for (wchar_t c : w.copies[slot]) narrow[slot].push_back(static_cast<char>(c));
         gg[slot] = reinterpret_cast<uintptr_t>(narrow[slot].c_str());
       } else {
         static std::wstring wide[kGp];
@@ -296,8 +305,10 @@ void RunOutput(const uint8_t *data, size_t size) {
   const int gr = CallGlibc(0, w.big, kBig, 0, format.c_str(), FZ_SLOTS(gg, d));
   if (gr < 0) {
     if (er >= 0) {
-      fprintf(stderr, "ours %d glibc %d, format:", er, gr);
+      fprintf(stderr, "ours %d glibc %d, locale %d, format:", er, gr, multibyte);
       for (Char c : format) fprintf(stderr, " %x", static_cast<unsigned>(c));
+      fprintf(stderr, "\nours: ");
+      for (int i = 0; i < er; ++i) fprintf(stderr, " %x", static_cast<unsigned>(dest[i]));
       fprintf(stderr, "\nslots:");
       for (int i = 0; i < gp; ++i) fprintf(stderr, " %llx", static_cast<unsigned long long>(g[i]));
       fprintf(stderr, "\n");
@@ -321,6 +332,15 @@ void RunOutput(const uint8_t *data, size_t size) {
     FZ_CHECK(er == gr);
     FZ_CHECK(SameText(dest, w.big, static_cast<size_t>(gr) + 1));
   } else {
+    if (er != -2 || !SameText(dest, w.big, ds - 1)) {
+      fprintf(stderr, "ours %d glibc %d (size %zu), format:", er, gr, ds);
+      for (Char c : format) fprintf(stderr, " %x", static_cast<unsigned>(c));
+      fprintf(stderr, "\nours: ");
+      for (size_t i = 0; i < ds; ++i) fprintf(stderr, " %x", static_cast<unsigned>(dest[i]));
+      fprintf(stderr, "\nglibc:");
+      for (int i = 0; i < gr; ++i) fprintf(stderr, " %x", static_cast<unsigned>(w.big[i]));
+      fprintf(stderr, "\n");
+    }
     FZ_CHECK(er == -2);
     FZ_CHECK(SameText(dest, w.big, ds - 1));
   }

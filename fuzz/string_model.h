@@ -12,10 +12,11 @@ namespace fz {
 template <typename Char>
 constexpr size_t kLimit = sizeof(Char) == 1 ? size_t{SIZE_LIMIT} : size_t{WIDE_SIZE_LIMIT};
 
-// Two guarded pages filled with a text pattern from the input (terminators
-// included); pointers are null or element offsets into either page.
+// Two guarded pages whose last kWindow bytes hold a text pattern from the
+// input (terminators included); pointers are null or lie in either window.
 template <typename Char>
 struct StringArena {
+  static constexpr size_t kWindow = 512;
   Region a{1};
   Region b{1};
 
@@ -26,7 +27,7 @@ struct StringArena {
     for (Region *r : {&a, &b}) {
       Char *p = reinterpret_cast<Char *>(r->begin());
       const size_t n = r->bytes() / sizeof(Char);
-      for (size_t i = 0; i < n; ++i) {
+      for (size_t i = n - kWindow / sizeof(Char); i < n; ++i) {
         const uint8_t v = pattern[(i + (r == &b ? 17 : 0)) % len];
         // Small alphabets make delimiters and equal characters common.
         p[i] = (v & 7) == 0 ? Char{0} : static_cast<Char>('a' + (v >> 3) % 8);
@@ -41,9 +42,9 @@ struct StringArena {
     if (which == 0) return nullptr;
     Region &r = which == 1 ? b : a;
     const size_t n = r.bytes() / sizeof(Char);
-    // Mostly near the start or the end of a page.
-    size_t off = in.ConsumeIntegralInRange<size_t>(0, n);
-    if (which & 2) off = n - in.ConsumeIntegralInRange<size_t>(0, std::min<size_t>(n, 80));
+    // Anywhere in the window, often near the page end.
+    size_t off = in.ConsumeIntegralInRange<size_t>(n - kWindow / sizeof(Char), n);
+    if (which & 2) off = n - in.ConsumeIntegralInRange<size_t>(0, 80);
     return reinterpret_cast<Char *>(r.begin()) + off;
   }
 

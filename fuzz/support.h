@@ -4,6 +4,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <libproperty.h>
+#include <locale.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -74,6 +75,18 @@ class Region {
   unsigned char *begin_ = nullptr;
   unsigned char *shadow_ = nullptr;
 };
+
+// The calling thread's locale for one run: 0 the C locale, 1 C.UTF-8, 2
+// de_DE.UTF-8 (multibyte text and a decimal comma). Returns the one in use.
+inline int UseLocale(unsigned pick) {
+  static const locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
+  static const locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
+  int which = static_cast<int>(pick % 3);
+  locale_t l = which == 1 ? utf8 : which == 2 ? german : nullptr;
+  if (l == nullptr) which = 0, l = LC_GLOBAL_LOCALE;
+  uselocale(l);
+  return which;
+}
 
 // A size or count: mostly small, sometimes one of the values around the limits.
 inline size_t PickSize(FuzzedDataProvider &in, size_t small_max) {

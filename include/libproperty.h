@@ -234,30 +234,41 @@ int VelVswprintfImpl(wchar_t *dest, size_t dest_size, const wchar_t *format, va_
  * Formatted input.
  * ---------------------------------------------------------------------- */
 
-/* The source of one scan: a caller's string, a seekable FILE read through
- * a heap buffer in 1024-byte blocks, or a FILE read with fgetc / fgetwc.  The exported
- * engines take a pointer to it, so its fields, their order and widths are
- * fixed.  A caller that builds one for VelInputS / VelInputSW zero-fills it,
- * then sets modeBits and:
+/* The source of one scan: a caller's string, a seekable FILE, or a FILE
+ * read with fgetc / fgetwc.  The exported engines take a pointer to it, so
+ * its fields, their order and widths are fixed.  A caller that builds one
+ * for VelInputS / VelInputSW zero-fills it, then sets modeBits and:
  *   SOURCE_STRING: readPos = the text, unreadBytes = its length in bytes
  *     (four times its length for a wide text);
  *   SOURCE_FILE_BUFFERED or SOURCE_STREAM_DIRECT: file = the stream.
- * The engine releases it (leaves a buffered file right behind the last
- * character used, frees the read buffer) before it returns. */
+ * A seekable file is read with getc_unlocked under the stream's lock, which
+ * the scan takes at its first read (flockfile) and gives up when it ends;
+ * the character given back last is kept for the scan's next read and goes
+ * back to the stream (ungetc) when the scan ends, which leaves the stream
+ * right behind the last character used.  A file whose position cannot be
+ * told switches to SOURCE_STREAM_DIRECT at the first read.  The engine
+ * releases the source before it returns.  File and direct scans leave
+ * bufferStart and readPos null; after a file scan unreadBytes and
+ * startOffset are 0 again. */
 typedef struct ScanSource {
   uint32_t modeBits;      /* SOURCE_* values below */
-  char *bufferStart;      /* heap read buffer of a file scan, or null */
-  const char *readPos;    /* next unread byte of the string or buffer */
-  size_t unreadBytes;     /* bytes still unread at readPos */
+  char *bufferStart;      /* string scans: lower limit of a step back (null) */
+  const char *readPos;    /* next unread byte of the string */
+  size_t unreadBytes;     /* bytes of the string still unread at readPos;
+                             file scans: the size of the character kept
+                             for the next read, or 0 */
   FILE *file;             /* the stream of a file or direct scan */
-  size_t consumedBytes;   /* bytes of the file the scan has used */
-  long startOffset;       /* file position at the first buffer fill */
+  size_t consumedBytes;   /* file scans: bytes of the file used so far,
+                             a dropped byte-order mark included */
+  long startOffset;       /* file scans: the character kept for the next
+                             read (when unreadBytes is not 0) */
 } ScanSource;
 
 #define SOURCE_STRING 0x1u        /* read the caller's string */
-#define SOURCE_FILE_BUFFERED 0x2u /* read a seekable file through a buffer */
+#define SOURCE_FILE_BUFFERED 0x2u /* read a seekable file under its lock */
 #define SOURCE_STREAM_DIRECT 0x4u /* fgetc/ungetc (fgetwc/ungetwc) */
-#define SOURCE_BUFFER_FILLED 0x8u /* set at the first buffer fill */
+#define SOURCE_BUFFER_FILLED 0x8u /* file scans: the stream is locked; set
+                                     at the first read, removed at release */
 
 /* Scan engines.  Return the number of values stored; -1 when the input ended
  * before anything was stored or completed; -2 for a format error or a null

@@ -29,13 +29,13 @@ constexpr size_t PieceWithin(size_t n) {  // largest of 1, 2, 4, 8 <= n
 // Copy of N bytes between 8-aligned pointers: with N known, the short copy
 // becomes two loads and two stores of the piece width N picks.
 template <size_t N>
-errno_t CopyWide(void *dest, const void *src) {
+errno_t CopyWide(void *dest, size_t, const void *src, size_t) {
   CopyShort(dest, src, N);
   return ESUCCESS;
 }
 
 template <size_t N>
-errno_t CopyBytes(void *dest, const void *src) {
+errno_t CopyBytes(void *dest, size_t, const void *src, size_t) {
   auto *d = static_cast<Byte *>(dest);
   auto *s = static_cast<const Byte *>(src);
   [&]<size_t... I>(std::index_sequence<I...>) { ((d[I] = s[I]), ...); }
@@ -76,7 +76,9 @@ errno_t FillBytes(void *dest, int fill) {
   return ESUCCESS;
 }
 
-using CopyRoute = errno_t (*)(void *, const void *);
+// Copy routes take the arguments of the exported function, so that reaching
+// one is a tail call that moves no register.
+using CopyRoute = errno_t (*)(void *, size_t, const void *, size_t);
 using FillRoute = errno_t (*)(void *, int);
 
 // Entry i handles count i + 1.
@@ -104,33 +106,27 @@ inline bool Aligned8(const void *p) { return (Addr(p) & 7) == 0; }
 
 template <size_t kSizeLimit>
 inline errno_t CopySmall(void *dest, size_t dest_size, const void *src, size_t count) {
-  if (VEL_UNLIKELY(!CopyAccepted<kSizeLimit>(dest, dest_size, src, count))) {
-    return ClassifyCopy(dest, dest_size, src, count);
+  if (VEL_LIKELY(CopyAccepted<kSizeLimit>(dest, dest_size, src, count))) {
+    if (VEL_UNLIKELY(count > kCopyInlineMax)) return CopyLong(dest, dest_size, src, count);
+    const auto &table = ((Addr(dest) | Addr(src)) & 7) == 0 ? kCopyWide : kCopyBytes;
+    return table.routes[count - 1](dest, dest_size, src, count);
   }
-  if (count > kCopyInlineMax) {
-    memcpy(dest, src, count);
-    return ESUCCESS;
-  }
-  const auto &table = ((Addr(dest) | Addr(src)) & 7) == 0 ? kCopyWide : kCopyBytes;
-  return table.routes[count - 1](dest, src);
+  return ClassifyCopy(dest, dest_size, src, count);
 }
 
 template <size_t kSizeLimit>
 inline errno_t FillSmall(void *dest, size_t dest_size, int fill, size_t count) {
-  if (VEL_UNLIKELY(!(dest != nullptr && dest_size <= kSizeLimit && count <= dest_size))) {
-    return ClassifyFill(dest, dest_size, fill, count);
+  if (VEL_LIKELY(FillAccepted<kSizeLimit>(dest, dest_size, count))) {
+    if (VEL_UNLIKELY(count > kFillInlineMax)) return FillLong(dest, dest_size, fill, count);
+    if (count == 0) return ESUCCESS;
+    const auto *table = &kFillBytes;
+    if (Aligned8(dest)) {
+      if (fill == 0) table = &kFillZero;
+      else if (fill == 0xFF) table = &kFillOnes;
+    }
+    return table->routes[count - 1](dest, fill);
   }
-  if (count > kFillInlineMax) {
-    memset(dest, fill, count);
-    return ESUCCESS;
-  }
-  if (count == 0) return ESUCCESS;
-  const auto *table = &kFillBytes;
-  if (Aligned8(dest)) {
-    if (fill == 0) table = &kFillZero;
-    else if (fill == 0xFF) table = &kFillOnes;
-  }
-  return table->routes[count - 1](dest, fill);
+  return ClassifyFill(dest, dest_size, fill, count);
 }
 
 }  // namespace

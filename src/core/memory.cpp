@@ -11,8 +11,12 @@ namespace {
 
 // The first P bytes of a 16-byte fill pattern, stored at `to`.
 template <size_t P>
-inline __attribute__((always_inline)) void Put(unsigned char *to, const short_copy::Piece<16> &v) {
-  __builtin_memcpy(to, &v, P);
+inline __attribute__((always_inline)) void Put(unsigned char *to, short_copy::Piece<16> v) {
+  if constexpr (P == 16) {
+    short_copy::Store<16>(to, v);
+  } else {
+    __builtin_memcpy(to, &v, P);
+  }
 }
 
 // Stores the low byte of fill into count bytes, 0 <= count <= kInlineFillMax:
@@ -21,19 +25,18 @@ inline __attribute__((always_inline)) void Put(unsigned char *to, const short_co
 inline __attribute__((always_inline)) void FillShort(void *dest, int fill, size_t count) {
   auto *to = static_cast<unsigned char *>(dest);
   auto *end = to + count;
-  const auto byte = static_cast<unsigned char>(fill);
-  const short_copy::Piece<16> v = short_copy::Piece<16>{} + byte;
+  const short_copy::Piece<16> v = short_copy::Piece<16>{} + static_cast<unsigned char>(fill);
+  if (count > 64) {
+    Put<16>(to + 32, v);
+    Put<16>(to + 48, v);
+    Put<16>(end - 64, v);
+    Put<16>(end - 48, v);
+  }
+  if (count > 32) {
+    Put<16>(to + 16, v);
+    Put<16>(end - 32, v);
+  }
   if (count > 16) {
-    if (count > 32) {
-      if (count > 64) {
-        Put<16>(to + 32, v);
-        Put<16>(to + 48, v);
-        Put<16>(end - 64, v);
-        Put<16>(end - 48, v);
-      }
-      Put<16>(to + 16, v);
-      Put<16>(end - 32, v);
-    }
     Put<16>(to, v);
     Put<16>(end - 16, v);
   } else if (count >= 8) {
@@ -42,10 +45,11 @@ inline __attribute__((always_inline)) void FillShort(void *dest, int fill, size_
   } else if (count >= 4) {
     Put<4>(to, v);
     Put<4>(end - 4, v);
+  } else if (count >= 2) {
+    Put<2>(to, v);
+    Put<2>(end - 2, v);
   } else if (count != 0) {
-    to[0] = byte;
-    to[count / 2] = byte;
-    end[-1] = byte;
+    Put<1>(to, v);
   }
 }
 
@@ -75,13 +79,9 @@ __attribute__((noinline)) errno_t ClassifyMove(void *dest, size_t dest_size, con
 // so overlapping runs come out as memmove leaves them).
 inline __attribute__((always_inline)) errno_t Move(void *dest, size_t dest_size, const void *src,
                                                    size_t count) {
-  if (VEL_LIKELY(count - 1 < dest_size && dest_size <= SIZE_LIMIT && dest != nullptr &&
-                 src != nullptr && dest != src)) {
-    if (count <= kShortCopyMax) {
-      CopyShort(dest, src, count);
-    } else {
-      memmove(dest, src, count);
-    }
+  if (VEL_LIKELY(MoveAccepted(dest, dest_size, src, count))) {
+    if (count > kShortCopyMax) return MoveLong(dest, dest_size, src, count);
+    CopyShort(dest, src, count);
     return ESUCCESS;
   }
   return ClassifyMove(dest, dest_size, src, count);
@@ -101,21 +101,46 @@ errno_t WideMoveOrCopy(wchar_t *dest, size_t dest_size, const wchar_t *src, size
   if constexpr (kMove) {
     return Move(dest, bytes, src, n);
   } else {
-    if (VEL_LIKELY(CopyAccepted<SIZE_LIMIT>(dest, bytes, src, n))) return CopyDisjoint(dest, src, n);
+    if (VEL_LIKELY(CopyAccepted<SIZE_LIMIT>(dest, bytes, src, n))) return CopyDisjoint(dest, src, n, bytes);
     return ClassifyCopy(dest, bytes, src, n);
   }
 }
 
 }  // namespace
 
-int CopyLong(void *dest, size_t, const void *src, size_t n) {
-  if (n <= kBlockCopyMax) {
-    CopyBlocks(dest, src, n);
+#if defined(VEL_BLOCK_COPY)
+namespace {
+
+[[maybe_unused]] __attribute__((noinline)) int CallMemcpy(void *dest, const void *src, size_t n) {
+  memcpy(dest, src, n);
+  return 0;
+}
+
+}  // namespace
+
+VEL_KEEP_WHOLE int CopyLong(void *dest, size_t, const void *src, size_t n) {
+  auto *to = static_cast<unsigned char *>(dest);
+  const auto *from = static_cast<const unsigned char *>(src);
+  if (n <= 256) {
+    if (n <= 128) {
+      short_copy::Blocks<64>(to, from, n);
+    } else {
+      short_copy::Blocks<128>(to, from, n);
+    }
+  } else if (n <= kBlockCopyMax) {
+    static_assert(kBlockCopyMax <= 512);
+    short_copy::Blocks<256>(to, from, n);
   } else {
-    memcpy(dest, src, n);
+    return CallMemcpy(dest, src, n);
   }
   return 0;
 }
+#else
+VEL_KEEP_WHOLE int CopyLong(void *dest, size_t, const void *src, size_t n) {
+  memcpy(dest, src, n);
+  return 0;
+}
+#endif
 
 errno_t ClassifyCopy(void *dest, size_t dest_size, const void *src, size_t count) {
   if (const errno_t code = CheckCopyArguments(dest, dest_size, src, count)) return code;
@@ -124,6 +149,16 @@ errno_t ClassifyCopy(void *dest, size_t dest_size, const void *src, size_t count
     return EOVERLAP_CLEARED;
   }
   if (count != 0 && dest != src) memcpy(dest, src, count);
+  return ESUCCESS;
+}
+
+VEL_KEEP_WHOLE errno_t MoveLong(void *dest, size_t, const void *src, size_t count) {
+  memmove(dest, src, count);
+  return ESUCCESS;
+}
+
+VEL_KEEP_WHOLE errno_t FillLong(void *dest, size_t, int fill, size_t count) {
+  memset(dest, fill, count);
   return ESUCCESS;
 }
 
@@ -141,7 +176,7 @@ using namespace vel;
 
 VEL_EXPORT errno_t memcpy_s(void *dest, size_t dest_size, const void *src, size_t count) {
   if (VEL_LIKELY(CopyAccepted<SIZE_LIMIT>(dest, dest_size, src, count))) {
-    return CopyDisjoint(dest, src, count);
+    return CopyDisjoint(dest, src, count, dest_size);
   }
   return ClassifyCopy(dest, dest_size, src, count);
 }
@@ -151,12 +186,9 @@ VEL_EXPORT errno_t memmove_s(void *dest, size_t dest_size, const void *src, size
 }
 
 VEL_EXPORT errno_t memset_s(void *dest, size_t dest_size, int fill, size_t count) {
-  if (VEL_LIKELY(FillAccepted(dest, dest_size, count, SIZE_LIMIT))) {
-    if (count <= kInlineFillMax) {
-      FillShort(dest, fill, count);
-    } else {
-      memset(dest, fill, count);
-    }
+  if (VEL_LIKELY(FillAccepted<SIZE_LIMIT>(dest, dest_size, count))) {
+    if (count > kInlineFillMax) return FillLong(dest, dest_size, fill, count);
+    FillShort(dest, fill, count);
     return ESUCCESS;
   }
   return ClassifyFill(dest, dest_size, fill, count);

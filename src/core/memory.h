@@ -6,6 +6,9 @@
 
 #include <cstring>
 
+// Internal routines are hidden: calls to them from other files are direct.
+#pragma GCC visibility push(hidden)
+
 namespace vel {
 
 // The combined success test of memcpy_s: count >= 1, count <= dest_size,
@@ -27,28 +30,21 @@ inline __attribute__((always_inline)) bool CopyAccepted(void *dest, size_t dest_
   static_assert(kLimit == SIZE_MAX || kLimit == 0x7fffffff);
   bool accepted;
   uintptr_t m, g;
+#define VEL_COPY_ACCEPTED(size_test)                                        \
+  asm("sub %[m], %[n], #1\n\t" size_test /* lo: count - 1 < dest_size */  \
+      "ccmp %[d], #0, #4, lo\n\t"        /* ne: dest non-null */           \
+      "ccmp %[s], #0, #4, ne\n\t"        /* ne: src non-null */            \
+      "sub %[g], %[d], %[s]\n\t"                                          \
+      "ccmp %[g], %[n], #0, ne\n\t"      /* hs: dest - src >= count */     \
+      "ccmn %[g], %[m], #2, hs"          /* lo: src - dest >= count */     \
+      : "=@cclo"(accepted), [m] "=&r"(m), [g] "=&r"(g)                      \
+      : [n] "r"(count), [size] "r"(dest_size), [d] "r"(dest), [s] "r"(src))
   if constexpr (kLimit == SIZE_MAX) {
-    asm("sub %[m], %[n], #1\n\t"
-        "cmp %[m], %[size]\n\t"         // lo: count - 1 < dest_size
-        "ccmp %[d], #0, #4, lo\n\t"     // ne: dest non-null
-        "ccmp %[s], #0, #4, ne\n\t"     // ne: src non-null
-        "sub %[g], %[d], %[s]\n\t"
-        "ccmp %[g], %[n], #0, ne\n\t"   // hs: dest - src >= count
-        "ccmn %[g], %[m], #2, hs"         // lo: src - dest >= count
-        : "=@cclo"(accepted), [m] "=&r"(m), [g] "=&r"(g)
-        : [n] "r"(count), [size] "r"(dest_size), [d] "r"(dest), [s] "r"(src));
-  } else {
-    asm("sub %[m], %[n], #1\n\t"
-        "tst %[size], #0xffffffff80000000\n\t"  // eq: dest_size <= SIZE_LIMIT
-        "ccmp %[m], %[size], #2, eq\n\t"        // lo: count - 1 < dest_size
-        "ccmp %[d], #0, #4, lo\n\t"             // ne: dest non-null
-        "ccmp %[s], #0, #4, ne\n\t"             // ne: src non-null
-        "sub %[g], %[d], %[s]\n\t"
-        "ccmp %[g], %[n], #0, ne\n\t"   // hs: dest - src >= count
-        "ccmn %[g], %[m], #2, hs"         // lo: src - dest >= count
-        : "=@cclo"(accepted), [m] "=&r"(m), [g] "=&r"(g)
-        : [n] "r"(count), [size] "r"(dest_size), [d] "r"(dest), [s] "r"(src));
+    VEL_COPY_ACCEPTED("cmp %[m], %[size]\n\t");
+  } else {  // eq: dest_size <= SIZE_LIMIT, then the count
+    VEL_COPY_ACCEPTED("tst %[size], #0xffffffff80000000\n\tccmp %[m], %[size], #2, eq\n\t");
   }
+#undef VEL_COPY_ACCEPTED
   return accepted;
 #else
   const uintptr_t d = Addr(dest);
@@ -58,16 +54,70 @@ inline __attribute__((always_inline)) bool CopyAccepted(void *dest, size_t dest_
 #endif
 }
 
-// The success test of memset_s; dest_size 0 with count 0 passes.
-inline bool FillAccepted(void *dest, size_t dest_size, size_t count, size_t limit) {
-  return dest != nullptr && dest_size <= limit && count <= dest_size;
+// The success test of memmove_s: count >= 1, count <= dest_size, dest_size
+// <= SIZE_LIMIT, both pointers non-null and different.
+inline __attribute__((always_inline)) bool MoveAccepted(void *dest, size_t dest_size,
+                                                        const void *src, size_t count) {
+#if defined(__aarch64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
+  static_assert(SIZE_LIMIT == 0x7fffffff);
+  bool accepted;
+  uintptr_t m;
+  asm("sub %[m], %[n], #1\n\t"
+      "tst %[size], #0xffffffff80000000\n\t"  // eq: dest_size <= SIZE_LIMIT
+      "ccmp %[m], %[size], #2, eq\n\t"        // lo: count - 1 < dest_size
+      "ccmp %[d], #0, #4, lo\n\t"             // ne: dest non-null
+      "ccmp %[s], #0, #4, ne\n\t"             // ne: src non-null
+      "ccmp %[d], %[s], #4, ne"                 // ne: dest != src
+      : "=@ccne"(accepted), [m] "=&r"(m)
+      : [n] "r"(count), [size] "r"(dest_size), [d] "r"(dest), [s] "r"(src));
+  return accepted;
+#else
+  return count - 1 < dest_size && dest_size <= SIZE_LIMIT && dest != nullptr && src != nullptr &&
+         dest != src;
+#endif
+}
+
+// The success test of memset_s: dest non-null, dest_size <= kLimit, count <=
+// dest_size; dest_size 0 with count 0 passes. kLimit SIZE_MAX drops the limit.
+template <size_t kLimit>
+inline __attribute__((always_inline)) bool FillAccepted(void *dest, size_t dest_size,
+                                                        size_t count) {
+#if defined(__aarch64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
+  static_assert(kLimit == SIZE_MAX || kLimit == 0x7fffffff);
+  bool accepted;
+  if constexpr (kLimit == SIZE_MAX) {
+    asm("cmp %[d], #0\n\t"                  // ne: dest non-null
+        "ccmp %[n], %[size], #2, ne"          // ls: count <= dest_size
+        : "=@ccls"(accepted)
+        : [n] "r"(count), [size] "r"(dest_size), [d] "r"(dest));
+  } else {
+    asm("tst %[size], #0xffffffff80000000\n\t"  // eq: dest_size <= SIZE_LIMIT
+        "ccmp %[d], #0, #4, eq\n\t"             // ne: dest non-null
+        "ccmp %[n], %[size], #2, ne"              // ls: count <= dest_size
+        : "=@ccls"(accepted)
+        : [n] "r"(count), [size] "r"(dest_size), [d] "r"(dest));
+  }
+  return accepted;
+#else
+  return dest != nullptr && dest_size <= kLimit && count <= dest_size;
+#endif
 }
 
 // A copy the success test refused, classified in the fixed order and cleared
 // as its code requires; a call that turns out valid is copied here.
-errno_t ClassifyCopy(void *dest, size_t dest_size, const void *src, size_t count);
+__attribute__((noinline)) errno_t ClassifyCopy(void *dest, size_t dest_size, const void *src,
+                                               size_t count);
 
 // A fill the success test refused.
-errno_t ClassifyFill(void *dest, size_t dest_size, int fill, size_t count);
+__attribute__((noinline)) errno_t ClassifyFill(void *dest, size_t dest_size, int fill,
+                                               size_t count);
+
+// memmove for moves too long to inline, with memmove_s's arguments; returns 0.
+__attribute__((noinline)) errno_t MoveLong(void *dest, size_t unused, const void *src, size_t count);
+
+// memset for fills too long to inline, with memset_s's arguments; returns 0.
+__attribute__((noinline)) errno_t FillLong(void *dest, size_t unused, int fill, size_t count);
 
 }  // namespace vel
+
+#pragma GCC visibility pop

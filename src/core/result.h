@@ -12,6 +12,15 @@
 #define VEL_LIKELY(x) __builtin_expect(!!(x), 1)
 #define VEL_UNLIKELY(x) __builtin_expect(!!(x), 0)
 
+// A function kept whole and called with its declared arguments: gcc would
+// otherwise split off its body or drop an unused argument, and a caller's
+// tail call would then have to move registers.
+#if defined(__clang__)
+#define VEL_KEEP_WHOLE __attribute__((noinline))
+#else
+#define VEL_KEEP_WHOLE __attribute__((noipa))
+#endif
+
 namespace vel {
 
 // Size limit for an element type: narrow units count in bytes, wide in wchar_t.

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+
+#pragma GCC visibility push(hidden)
 
 namespace vel {
 
@@ -91,8 +94,8 @@ inline __attribute__((always_inline)) void Pieces<32>(unsigned char *to, const u
   Store<16>(to + n - 16, d);
 }
 
-// The two halves of CopyShort: 1 to 16 bytes, and 17 to 64.
-inline __attribute__((always_inline)) void CopyUpTo16(unsigned char *to, const unsigned char *from,
+// The two halves of CopyShort: 1 to 15 bytes, and 16 to 64.
+inline __attribute__((always_inline)) void CopyBelow16(unsigned char *to, const unsigned char *from,
                                                       size_t n) {
   if (n >= 8) {
     Pieces<8>(to, from, n);
@@ -105,7 +108,7 @@ inline __attribute__((always_inline)) void CopyUpTo16(unsigned char *to, const u
   }
 }
 
-inline __attribute__((always_inline)) void CopyUpTo64(unsigned char *to, const unsigned char *from,
+inline __attribute__((always_inline)) void Copy16To64(unsigned char *to, const unsigned char *from,
                                                       size_t n) {
   if (n <= 32) {
     Pieces<16>(to, from, n);
@@ -114,16 +117,17 @@ inline __attribute__((always_inline)) void CopyUpTo64(unsigned char *to, const u
   }
 }
 
-// 128 bytes from `from` to `to`.
-inline __attribute__((always_inline)) void Block128(unsigned char *to, const unsigned char *from) {
-  const auto a = Load<32>(from);
-  const auto b = Load<32>(from + 32);
-  const auto c = Load<32>(from + 64);
-  const auto d = Load<32>(from + 96);
-  Store<32>(to, a);
-  Store<32>(to + 32, b);
-  Store<32>(to + 64, c);
-  Store<32>(to + 96, d);
+// n bytes, B <= n <= 2B, between runs that do not overlap: the first B
+// bytes and the last B, in 32-byte pieces.
+template <size_t B>
+inline __attribute__((always_inline)) void Blocks(unsigned char *to, const unsigned char *from,
+                                                  size_t n) {
+  unsigned char *const to_end = to + n;
+  const unsigned char *const from_end = from + n;
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (Store<32>(to + 32 * I, Load<32>(from + 32 * I)), ...);
+    (Store<32>(to_end - B + 32 * I, Load<32>(from_end - B + 32 * I)), ...);
+  }(std::make_index_sequence<B / 32>{});
 }
 
 }  // namespace short_copy
@@ -135,49 +139,19 @@ inline __attribute__((always_inline)) void Block128(unsigned char *to, const uns
 inline __attribute__((always_inline)) void CopyShort(void *dest, const void *src, size_t n) {
   auto *to = static_cast<unsigned char *>(dest);
   const auto *from = static_cast<const unsigned char *>(src);
-  if (n <= 16) {
-    short_copy::CopyUpTo16(to, from, n);
+  if (n < 16) {
+    short_copy::CopyBelow16(to, from, n);
   } else {
-    short_copy::CopyUpTo64(to, from, n);
+    short_copy::Copy16To64(to, from, n);
   }
 }
 
-// Copies n bytes, n > kShortCopyMax, between runs that do not overlap. Up to
-// 128 bytes: the first and the last 64. Beyond: 128-byte blocks from the
-// start, then the 128 bytes ending at the last byte.
-inline __attribute__((always_inline)) void CopyBlocks(void *dest, const void *src, size_t n) {
-  using namespace short_copy;
-  auto *to = static_cast<unsigned char *>(dest);
-  const auto *from = static_cast<const unsigned char *>(src);
-  if (n <= 128) {
-    const auto a = Load<32>(from);
-    const auto b = Load<32>(from + 32);
-    const auto c = Load<32>(from + n - 64);
-    const auto d = Load<32>(from + n - 32);
-    Store<32>(to, a);
-    Store<32>(to + 32, b);
-    Store<32>(to + n - 64, c);
-    Store<32>(to + n - 32, d);
-    return;
-  }
-  unsigned char *const last = to + n - 128;
-  const unsigned char *const from_last = from + n - 128;
-  do {
-    Block128(to, from);
-    to += 128;
-    from += 128;
-    // Opaque to the optimiser, so the loop is not turned back into a call
-    // to memcpy.
-    asm("" : "+r"(to), "+r"(from));
-  } while (to < last);
-  Block128(last, from_last);
-}
-
-// Longest copy CopyDisjoint keeps out of memcpy. On AArch64 the call, its GOT
-// load and the frame it needs cost more than a loop of 64-byte blocks up to
-// here; on x86-64 the C library's wider vector moves win sooner.
+// Longest copy CopyLong keeps out of memcpy. On AArch64 the call, its GOT
+// load and the frame it needs cost more than 32 pairs of 16-byte moves; on
+// x86-64 the C library's wider vector moves win sooner.
 #if defined(__aarch64__)
-inline constexpr size_t kBlockCopyMax = 256;
+#define VEL_BLOCK_COPY 1
+inline constexpr size_t kBlockCopyMax = 512;
 #else
 inline constexpr size_t kBlockCopyMax = kShortCopyMax;
 #endif
@@ -190,17 +164,20 @@ int CopyLong(void *dest, size_t unused, const void *src, size_t n);
 // Copies n bytes, n >= 1, between runs that do not overlap: inline up to
 // kShortCopyMax, CopyLong beyond. Returns 0, for callers to pass on as their
 // success code.
-inline __attribute__((always_inline)) int CopyDisjoint(void *dest, const void *src, size_t n) {
+inline __attribute__((always_inline)) int CopyDisjoint(void *dest, const void *src, size_t n,
+                                                       size_t passed_on) {
   auto *to = static_cast<unsigned char *>(dest);
   const auto *from = static_cast<const unsigned char *>(src);
-  if (n <= 16) {
-    short_copy::CopyUpTo16(to, from, n);
+  if (n < 16) {
+    short_copy::CopyBelow16(to, from, n);
   } else if (n <= kShortCopyMax) {
-    short_copy::CopyUpTo64(to, from, n);
+    short_copy::Copy16To64(to, from, n);
   } else {
-    return CopyLong(dest, 0, src, n);
+    return CopyLong(dest, passed_on, src, n);
   }
   return 0;
 }
 
 }  // namespace vel
+
+#pragma GCC visibility pop

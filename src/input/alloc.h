@@ -1,5 +1,5 @@
-// The scan engines' heap blocks: a file scan's read buffer, the wide set
-// bitmap, grown float text and its multibyte copy.  Each is freed before
+// The scan engines' heap blocks: the wide set bitmap and grown float text.
+// Each is freed before
 // the scan returns; tests make them fail by interposing malloc.
 #pragma once
 

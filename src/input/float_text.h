@@ -93,29 +93,25 @@ template <typename Char, typename Reader>
   return 0;
 }
 
-// The loop works on copies of the reader, the counters and the text
-// position: a store of a narrow character may alias any of them in memory,
-// in registers it cannot.
-template <typename Char, typename Reader>
-[[gnu::always_inline]] inline int VelInputFloatDigit(Reader &in, ScanDirective *d, FloatText<Char> *ft) {
-  Reader r = in;
-  const bool widthGiven = d->widthGiven != 0;
+// The loop keeps the counters and the text position in locals: a store of
+// a narrow character may alias anything in memory, nothing in registers.
+template <bool kWidth, typename Char, typename Reader>
+[[gnu::always_inline]] inline int FloatDigitLoop(Reader &in, ScanDirective *d, FloatText<Char> *ft) {
   int widthLeft = d->widthLeft;
   int readCount = d->readCount;
   int c = d->lastChar;
-  bool any = false;
   int result = 0;
   Char *text = ft->text;
-  size_t used = ft->used;
+  const size_t first = ft->used;
+  size_t used = first;
   size_t capacity = ft->capacity;
-  while (!widthGiven || widthLeft >= 1) {
-    c = ReadChar(r, &readCount);
-    if (c < '0' || c > '9') {
-      PushBackChar(r, &readCount, c);
+  while (!kWidth || widthLeft >= 1) {
+    c = ReadChar(in, &readCount);
+    if (static_cast<unsigned>(c) - '0' > 9) {
+      PushBackChar(in, &readCount, c);
       break;
     }
-    if (widthGiven) --widthLeft;
-    any = true;
+    if (kWidth) --widthLeft;
     text[used++] = static_cast<Char>(c);
     if (used == capacity) [[unlikely]] {
       ft->used = used;
@@ -127,13 +123,17 @@ template <typename Char, typename Reader>
       capacity = ft->capacity;
     }
   }
-  in = r;
   d->widthLeft = widthLeft;
   d->readCount = readCount;
   d->lastChar = c;
-  if (any) d->digitsSeen = 1;
+  if (used != first) d->digitsSeen = 1;
   ft->used = used;
   return result;
+}
+
+template <typename Char, typename Reader>
+[[gnu::always_inline]] inline int VelInputFloatDigit(Reader &in, ScanDirective *d, FloatText<Char> *ft) {
+  return d->widthGiven ? FloatDigitLoop<true>(in, d, ft) : FloatDigitLoop<false>(in, d, ft);
 }
 
 // The value of the gathered text.  The wide text holds nothing but ASCII

@@ -72,17 +72,36 @@ struct OutputCursor {
     return Step::kGo;
   }
 
-  // Writes n copies of c, or as many as fit.
+  // Writes n copies of c, or as many as fit.  Short narrow runs, the usual
+  // padding, are stored as overlapping words: no loop and no call.
   Step Repeat(Char c, size_t n) {
     const bool fits = n <= room;
     const size_t k = fits ? n : room;
-    if (sizeof(Char) == 1 && k > 16) {
-      memset(next, c, k);
+    if constexpr (sizeof(Char) == 1) {
+      FillShort(next, c, k);
     } else {
       for (size_t i = 0; i < k; ++i) next[i] = c;
     }
     Advance(k);
     return fits ? Step::kGo : Step::kTruncated;
+  }
+
+  static void FillShort(char *to, char c, size_t n) {
+    if (n > 16) {
+      memset(to, c, n);
+    } else if (n >= 8) {
+      const uint64_t word = 0x0101010101010101u * static_cast<unsigned char>(c);
+      memcpy(to, &word, 8);
+      memcpy(to + n - 8, &word, 8);
+    } else if (n >= 4) {
+      const uint32_t word = 0x01010101u * static_cast<unsigned char>(c);
+      memcpy(to, &word, 4);
+      memcpy(to + n - 4, &word, 4);
+    } else if (n != 0) {
+      to[0] = c;
+      to[n / 2] = c;
+      to[n - 1] = c;
+    }
   }
 
   // Writes n units as they stand, or as many as fit.  A caller may pass a

@@ -22,7 +22,10 @@ template <typename Char, TextKind kKind>
   if (pad && (f & (PF_MINUS | PF_ZERO)) == 0 && (s = out.Repeat(' ', d.padCount)) != Step::kGo) {
     return s;
   }
-  if (d.prefixCount != 0 && (s = out.Copy(d.prefixChars, static_cast<size_t>(d.prefixCount))) != Step::kGo) return s;
+  if (d.prefixCount != 0 &&
+      (s = out.Copy(d.prefixChars, static_cast<size_t>(d.prefixCount))) != Step::kGo) {
+    return s;
+  }
   if (pad && (f & (PF_MINUS | PF_ZERO)) == PF_ZERO &&
       (s = out.Repeat('0', d.padCount)) != Step::kGo) {
     return s;

@@ -68,7 +68,7 @@ FormattedFloat LibraryText(uint32_t flagBits, int32_t width, int32_t precision, 
   const int r = VelFormatFloat(buffer, size, directive, width, precision, value);
   if (r >= 0 && r < size) {
     t.text = buffer;
-    t.count = r;
+    t.count = static_cast<size_t>(r);
   }
   return t;
 }
@@ -94,65 +94,113 @@ bool RoundsToNearest() {
 // the bytes of the narrow text and as the one wide character of the wide.
 struct Radix {
   const char *bytes;
-  int32_t length;
+  size_t length;
   wchar_t wide;
   bool ascii;
 
   template <typename Char>
   bool Load() {
     bytes = nl_langinfo(RADIXCHAR);
-    length = static_cast<int32_t>(strlen(bytes));
+    length = bytes[0] == '\0' ? 0 : bytes[1] == '\0' ? 1 : strlen(bytes);
     ascii = length == 1 && static_cast<unsigned char>(bytes[0]) < 0x80;
     wide = static_cast<unsigned char>(bytes[0]);
     if (sizeof(Char) == 1 || ascii) return true;
     mbstate_t state{};
-    return length > 0 &&
-           mbrtowc(&wide, bytes, static_cast<size_t>(length), &state) == static_cast<size_t>(length);
+    return length > 0 && mbrtowc(&wide, bytes, length, &state) == length;
   }
 
   template <typename Char>
-  int64_t Units() const {
+  size_t Units() const {
     return sizeof(Char) == 1 ? length : 1;
   }
 };
 
-// Gathers short pieces of text and writes them in one go; long runs of one
-// character go to the cursor directly.  After the output ends, nothing more
-// is written.
-template <typename Char>
-class Sink {
- public:
-  explicit Sink(OutputCursor<Char> &out) : out_(out) {}
+// What one conversion writes, worked out before anything is written.
+struct Plan {
+  size_t pad;         // padding units
+  char sign;          // 0 for none
+  bool left;          // pad on the right
+  bool zeros;         // pad with '0' after the sign
+  bool scientific;
+  bool point;         // a decimal point is shown
+  const char *word;   // "inf" or "nan", else null
+  const char *digits;
+  DecimalDigits n;
+  int32_t fraction;   // digits after the point
+  char tail[5];       // exponent
+  int32_t tailLength;
+};
 
-  void Text(const char *s, int64_t n) {
-    if (n <= 0) return;
+// Writes into a destination known to hold the whole field.
+template <typename Char>
+struct DirectWriter {
+  Char *to;
+
+  void Text(const char *s, size_t n) {
+    if (sizeof(Char) == 1 && n > 16) {
+      memcpy(to, s, n);
+    } else {
+      for (size_t i = 0; i < n; ++i) to[i] = static_cast<unsigned char>(s[i]);
+    }
+    to += n;
+  }
+  void Short(const char *s, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) to[i] = static_cast<unsigned char>(s[i]);
+    to += n;
+  }
+  void One(char c) { *to++ = static_cast<unsigned char>(c); }
+  void Fill(char c, size_t n) {
+    if (sizeof(Char) == 1 && n > 16) {
+      memset(to, c, n);
+    } else {
+      for (size_t i = 0; i < n; ++i) to[i] = static_cast<Char>(c);
+    }
+    to += n;
+  }
+  void Point(const Radix &radix) {
+    if (sizeof(Char) == 1 || radix.ascii) {
+      Text(radix.bytes, radix.length);
+    } else {
+      *to++ = static_cast<Char>(radix.wide);
+    }
+  }
+};
+
+// Writes through the cursor when the field may not fit: short pieces are
+// gathered and written in one go, long runs of one character go to the
+// cursor directly, and after the output ends nothing more is written.
+template <typename Char>
+class CursorWriter {
+ public:
+  explicit CursorWriter(OutputCursor<Char> &out) : out_(out) {}
+
+  void Text(const char *s, size_t n) {
+    if (n == 0) return;
     if (used_ + n > kSize) {
       Flush();
       if (n > kSize) {
-        if (step_ == Step::kGo) step_ = Traits<Char>::WriteNumber(out_, s, static_cast<int32_t>(n));
+        if (step_ == Step::kGo) step_ = Traits<Char>::WriteNumber(out_, s, n);
         return;
       }
     }
-    memcpy(text_ + used_, s, static_cast<size_t>(n));
-    used_ += static_cast<int32_t>(n);
+    memcpy(text_ + used_, s, n);
+    used_ += n;
   }
-
+  void Short(const char *s, int32_t n) { Text(s, n); }
   void One(char c) {
     if (used_ == kSize) Flush();
     text_[used_++] = c;
   }
-
-  void Fill(char c, int64_t n) {
-    if (n <= 0) return;
+  void Fill(char c, size_t n) {
+    if (n == 0) return;
     if (used_ + n <= kSize) {
-      memset(text_ + used_, c, static_cast<size_t>(n));
-      used_ += static_cast<int32_t>(n);
+      memset(text_ + used_, c, n);
+      used_ += n;
       return;
     }
     Flush();
-    if (step_ == Step::kGo) step_ = out_.Repeat(static_cast<Char>(c), static_cast<int32_t>(n));
+    if (step_ == Step::kGo) step_ = out_.Repeat(static_cast<Char>(c), n);
   }
-
   void Point(const Radix &radix) {
     if (sizeof(Char) == 1 || radix.ascii) {
       Text(radix.bytes, radix.length);
@@ -161,14 +209,13 @@ class Sink {
     Flush();
     if (step_ == Step::kGo) step_ = out_.Put(static_cast<Char>(radix.wide));
   }
-
   Step Finish() {
     Flush();
     return step_;
   }
 
  private:
-  static constexpr int32_t kSize = 96;
+  static constexpr size_t kSize = 96;
 
   void Flush() {
     if (used_ > 0 && step_ == Step::kGo) step_ = Traits<Char>::WriteNumber(out_, text_, used_);
@@ -177,24 +224,80 @@ class Sink {
 
   OutputCursor<Char> &out_;
   Step step_ = Step::kGo;
-  int32_t used_ = 0;
+  size_t used_ = 0;
   char text_[kSize];
 };
 
-// Writes what comes before a body of `body` units: the padding on the left,
-// the sign, the zeros after it; returns the padding still due on the right.
-template <typename Char>
-int64_t Open(Sink<Char> &sink, char sign, int64_t body, int32_t width, uint32_t flags, bool zeros) {
-  const int64_t total = body + (sign != 0 ? 1 : 0);
-  const int64_t pad = width > total ? width - total : 0;
-  const bool left = (flags & PF_MINUS) != 0;
-  if (!left && !zeros) sink.Fill(' ', pad);
-  if (sign != 0) sink.One(sign);
-  if (!left && zeros) sink.Fill('0', pad);
-  return left ? pad : 0;
+int64_t Clamp(int64_t v, int64_t low, int64_t high) { return v < low ? low : v > high ? high : v; }
+
+// A count of digits or zeros to write; never negative.
+size_t Units(int64_t n) { return n > 0 ? static_cast<size_t>(n) : 0; }
+
+template <typename Writer>
+[[gnu::always_inline]] inline void Emit(Writer &w, const Plan &p, const Radix &radix) {
+  if (!p.left && !p.zeros) w.Fill(' ', p.pad);
+  if (p.sign != 0) w.One(p.sign);
+  if (!p.left && p.zeros) w.Fill('0', p.pad);
+  const char *digits = p.digits;
+  const DecimalDigits n = p.n;
+  if (p.word != nullptr) {
+    w.Short(p.word, 3);
+  } else if (p.scientific) {
+    w.One(n.count == 0 ? '0' : digits[0]);
+    if (p.point) w.Point(radix);
+    const int64_t shown = Clamp(n.count - 1, 0, p.fraction);
+    w.Text(digits + 1, Units(shown));
+    w.Fill('0', Units(p.fraction - shown));
+    w.Short(p.tail, p.tailLength);
+  } else {
+    if (n.count == 0 || n.point <= 0) {
+      w.One('0');
+    } else {
+      const int32_t shown = n.count < n.point ? n.count : n.point;
+      w.Text(digits, Units(shown));
+      w.Fill('0', Units(n.point - shown));
+    }
+    if (p.point) w.Point(radix);
+    // Place j after the point holds digit point + j.
+    const int64_t lead =
+        n.count == 0 ? p.fraction : Clamp(-static_cast<int64_t>(n.point), 0, p.fraction);
+    w.Fill('0', Units(lead));
+    const int32_t from = n.point > 0 ? n.point : 0;
+    const int64_t shown = Clamp(static_cast<int64_t>(n.count) - from, 0, p.fraction - lead);
+    w.Text(digits + from, Units(shown));
+    w.Fill('0', Units(p.fraction - lead - shown));
+  }
+  if (p.left) w.Fill(' ', p.pad);
 }
 
-int64_t Clamp(int64_t v, int64_t low, int64_t high) { return v < low ? low : v > high ? high : v; }
+// Works out the digits and the shape of the field for a finite value.
+void PlanNumber(Plan &p, double value, char lower, int32_t precision, bool hash,
+                char (&digits)[kDigitBufferSize]) {
+  p.digits = digits;
+  if (lower == 'f') {
+    p.n = VelFixedDigits(value, precision, digits);
+    p.scientific = false;
+    p.fraction = precision;
+  } else if (lower == 'e') {
+    p.n = VelScientificDigits(value, precision + 1, digits);
+    p.scientific = true;
+    p.fraction = precision;
+  } else {
+    // 'g': the digits of 'e' with `significant` digits, shown as 'f' when
+    // the exponent is small, without trailing zeros unless '#' is given.
+    const int32_t significant = precision == 0 ? 1 : precision;
+    p.n = VelScientificDigits(value, significant, digits);
+    const int32_t exponent = p.n.count == 0 ? 0 : p.n.point - 1;
+    p.scientific = !(significant > exponent && exponent >= -4);
+    p.fraction = p.scientific ? significant - 1 : significant - 1 - exponent;
+    if (!hash) {
+      while (p.n.count > 0 && digits[p.n.count - 1] == '0') --p.n.count;
+      const int32_t shown = p.scientific ? p.n.count - 1 : p.n.count - p.n.point;
+      p.fraction = static_cast<int32_t>(Clamp(shown, 0, p.fraction));
+    }
+  }
+  p.point = p.fraction > 0 || hash;
+}
 
 }  // namespace
 
@@ -216,92 +319,53 @@ Step VelWriteDouble(OutputCursor<Char> &out, PrintDirective<Char> &d, double val
   }
   const uint32_t flags = d.flagBits;
   const bool upper = conv == 'E' || conv == 'F' || conv == 'G';
-  const char sign = std::signbit(value)        ? '-'
-                    : (flags & PF_PLUS) != 0  ? '+'
-                    : (flags & PF_SPACE) != 0 ? ' '
-                                              : 0;
-  Sink<Char> sink(out);
+  Plan p;
+  p.sign = std::signbit(value)        ? '-'
+           : (flags & PF_PLUS) != 0  ? '+'
+           : (flags & PF_SPACE) != 0 ? ' '
+                                     : 0;
+  p.left = (flags & PF_MINUS) != 0;
+  char digits[kDigitBufferSize];
+  size_t body;
   if (!std::isfinite(value)) {
     // Padded with spaces, whatever the '0' flag says.
-    const int64_t right = Open(sink, sign, 3, d.width, flags, false);
-    sink.Text(std::isnan(value) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf"), 3);
-    sink.Fill(' ', right);
-    return sink.Finish();
-  }
-
-  char digits[kDigitBufferSize];
-  const bool hash = (flags & PF_HASH) != 0;
-  const char lower = static_cast<char>(conv | 0x20);
-  DecimalDigits n;
-  bool scientific;
-  int32_t fraction;  // digits after the point
-  if (lower == 'f') {
-    n = VelFixedDigits(value, precision, digits);
-    scientific = false;
-    fraction = precision;
-  } else if (lower == 'e') {
-    n = VelScientificDigits(value, precision + 1, digits);
-    scientific = true;
-    fraction = precision;
+    p.zeros = false;
+    p.word = std::isnan(value) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
+    body = 3;
   } else {
-    // 'g': the digits of 'e' with `significant` digits, shown as 'f' when
-    // the exponent is small, without trailing zeros unless '#' is given.
-    const int32_t significant = precision == 0 ? 1 : precision;
-    n = VelScientificDigits(value, significant, digits);
-    const int32_t exponent = n.count == 0 ? 0 : n.point - 1;
-    scientific = !(significant > exponent && exponent >= -4);
-    fraction = scientific ? significant - 1 : significant - 1 - exponent;
-    if (!hash) {
-      while (n.count > 0 && digits[n.count - 1] == '0') --n.count;
-      const int32_t shown = scientific ? n.count - 1 : n.count - n.point;
-      fraction = static_cast<int32_t>(Clamp(shown, 0, fraction));
+    p.zeros = (flags & PF_ZERO) != 0;
+    p.word = nullptr;
+    PlanNumber(p, value, static_cast<char>(conv | 0x20), precision, (flags & PF_HASH) != 0,
+               digits);
+    const size_t pointUnits = p.point ? radix.Units<Char>() : 0;
+    if (p.scientific) {
+      const int32_t exponent = p.n.count == 0 ? 0 : p.n.point - 1;
+      const uint32_t magnitude = exponent < 0 ? 0u - static_cast<uint32_t>(exponent)
+                                              : static_cast<uint32_t>(exponent);
+      p.tail[0] = upper ? 'E' : 'e';
+      p.tail[1] = exponent < 0 ? '-' : '+';
+      p.tailLength = 2;
+      if (magnitude >= 100) p.tail[p.tailLength++] = static_cast<char>('0' + magnitude / 100);
+      p.tail[p.tailLength++] = static_cast<char>('0' + magnitude / 10 % 10);
+      p.tail[p.tailLength++] = static_cast<char>('0' + magnitude % 10);
+      body = 1 + pointUnits + Units(p.fraction) + Units(p.tailLength);
+    } else {
+      const size_t whole = p.n.count == 0 || p.n.point <= 0 ? 1 : Units(p.n.point);
+      body = whole + pointUnits + Units(p.fraction);
     }
   }
-  const bool point = fraction > 0 || hash;
-  const int64_t pointUnits = point ? radix.Units<Char>() : 0;
-
-  if (scientific) {
-    const int32_t exponent = n.count == 0 ? 0 : n.point - 1;
-    const uint32_t magnitude = exponent < 0 ? 0u - static_cast<uint32_t>(exponent)
-                                            : static_cast<uint32_t>(exponent);
-    char tail[5] = {upper ? 'E' : 'e', exponent < 0 ? '-' : '+'};
-    int32_t tailLength = 2;
-    if (magnitude >= 100) tail[tailLength++] = static_cast<char>('0' + magnitude / 100);
-    tail[tailLength++] = static_cast<char>('0' + magnitude / 10 % 10);
-    tail[tailLength++] = static_cast<char>('0' + magnitude % 10);
-    const int64_t right =
-        Open(sink, sign, 1 + pointUnits + fraction + tailLength, d.width, flags, (flags & PF_ZERO) != 0);
-    sink.One(n.count == 0 ? '0' : digits[0]);
-    if (point) sink.Point(radix);
-    const int64_t shown = Clamp(n.count - 1, 0, fraction);
-    sink.Text(digits + 1, shown);
-    sink.Fill('0', fraction - shown);
-    sink.Text(tail, tailLength);
-    sink.Fill(' ', right);
-    return sink.Finish();
+  const size_t total = body + (p.sign != 0 ? 1 : 0);
+  const size_t width = Units(d.width);
+  p.pad = width > total ? width - total : 0;
+  if (total + p.pad <= out.room) {
+    DirectWriter<Char> w{out.next};
+    Emit(w, p, radix);
+    out.Advance(total + p.pad);
+    return Step::kGo;
   }
-
-  const bool zeroWhole = n.count == 0 || n.point <= 0;
-  const int64_t whole = zeroWhole ? 1 : n.point;
-  const int64_t right =
-      Open(sink, sign, whole + pointUnits + fraction, d.width, flags, (flags & PF_ZERO) != 0);
-  if (zeroWhole) {
-    sink.One('0');
-  } else {
-    const int64_t shown = n.count < n.point ? n.count : n.point;
-    sink.Text(digits, shown);
-    sink.Fill('0', n.point - shown);
-  }
-  if (point) sink.Point(radix);
-  // Place j after the point holds digit point + j.
-  const int64_t lead = n.count == 0 ? fraction : Clamp(-static_cast<int64_t>(n.point), 0, fraction);
-  sink.Fill('0', lead);
-  const int32_t from = n.point > 0 ? n.point : 0;
-  const int64_t shown = Clamp(static_cast<int64_t>(n.count) - from, 0, fraction - lead);
-  sink.Text(digits + from, shown);
-  sink.Fill('0', fraction - lead - shown);
-  sink.Fill(' ', right);
-  return sink.Finish();
+  CursorWriter<Char> w(out);
+  Emit(w, p, radix);
+  return w.Finish();
 }
 
 template Step VelWriteDouble<char>(OutputCursor<char> &, PrintDirective<char> &, double, char);

@@ -15,7 +15,7 @@ namespace vel {
 // block to free, if one was taken.
 struct FormattedFloat {
   const char *text;
-  int32_t count;
+  size_t count;
   char *heap;
 };
 

@@ -56,14 +56,17 @@ Binary Decode(double value) {
 
 int32_t BitLength(uint64_t m) { return 64 - __builtin_clzll(m); }
 
+// 1233 / 4096 is just below log10 2: the bit length gives the count or one
+// less, and one compare settles it.  q | 1 has the digits of q (no power of
+// ten above 1 is odd) and counts 0 as one digit.
 int32_t DigitCount(uint64_t q) {
-  int32_t n = 1;
-  while (n < 20 && q >= kPow10[n]) ++n;
-  return n;
+  const uint64_t v = q | 1;
+  const int32_t guess = (BitLength(v) * 1233) >> 12;
+  return guess + (v >= kPow10[guess] ? 1 : 0);
 }
 
 // Writes the n low decimal digits of q, leading zeros included, at out.
-void PutDigits(uint64_t q, int32_t n, char *out) {
+[[gnu::always_inline]] inline void PutDigits(uint64_t q, int32_t n, char *out) {
   char *p = out + n;
   while (n >= 2) {
     const auto pair = static_cast<uint32_t>(q % 100);
@@ -75,7 +78,7 @@ void PutDigits(uint64_t q, int32_t n, char *out) {
   if (n == 1) *--p = static_cast<char>('0' + q % 10);
 }
 
-int32_t PutNumber(uint64_t q, char *out) {
+[[gnu::always_inline]] inline int32_t PutNumber(uint64_t q, char *out) {
   const int32_t n = DigitCount(q);
   PutDigits(q, n, out);
   return n;
@@ -97,7 +100,7 @@ uint64_t RoundHalfEven(uint64_t q, Half h) {
 
 // floor(m × 2^e × 10^s) in q and where the rest lies, when that fits the
 // integer types; false otherwise.
-bool Scale(Binary b, int32_t s, uint64_t &q, Half &h) {
+[[gnu::always_inline]] inline bool Scale(Binary b, int32_t s, uint64_t &q, Half &h) {
   const int32_t bits = BitLength(b.m);
   if (s >= 0) {
     if (b.e >= 0) {
@@ -113,6 +116,12 @@ bool Scale(Binary b, int32_t s, uint64_t &q, Half &h) {
     if (k > 127 || s > 22) return false;
     const u128 scale = s <= 19 ? u128{kPow10[s]} : static_cast<u128>(kPow10[19]) * kPow10[s - 19];
     const u128 product = scale * b.m;
+    if (k < 64 && (product >> 64) == 0) {  // the common case, in 64 bits
+      const auto narrow = static_cast<uint64_t>(product);
+      q = narrow >> k;
+      h = Compare(narrow & ((1ull << k) - 1), 1ull << (k - 1));
+      return true;
+    }
     const u128 quotient = product >> k;
     if ((quotient >> 64) != 0) return false;
     q = static_cast<uint64_t>(quotient);

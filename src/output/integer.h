@@ -65,13 +65,19 @@ inline char *PowerOfTwoBackwards(uint64_t v, char *end, unsigned shift, const ch
   return p;
 }
 
+// Every bit that decides the type of an integer argument.
+inline constexpr uint32_t kIntegerSizeBits =
+    kWideIntegerBits | PF_POINTER | PF_CHAR | PF_SHORT;
+
 // The value of an integer directive by its size letters; the first rule that
 // matches decides.  Each argument is read with the type the caller passed
 // for that size and signedness, not with a 64-bit type of the same width.
 inline uint64_t TakeInteger(uint32_t &flags, ArgList &args) {
   const bool is_signed = (flags & PF_SIGNED) != 0;
   int64_t value;
-  if ((flags & PF_POINTER) != 0) {
+  if ((flags & kIntegerSizeBits) == 0) {  // no size letter: the common case
+    value = is_signed ? va_arg(args.ap, int) : static_cast<int64_t>(va_arg(args.ap, unsigned int));
+  } else if ((flags & PF_POINTER) != 0) {
     value = static_cast<int64_t>(reinterpret_cast<uintptr_t>(va_arg(args.ap, const void *)));
   } else if ((flags & (PF_INT64 | PF_LONG_LONG)) != 0) {
     value = is_signed ? va_arg(args.ap, long long)

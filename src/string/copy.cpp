@@ -6,11 +6,6 @@
 namespace vel {
 namespace {
 
-// Moves a text and its terminator, n characters in all.
-template <typename Char>
-inline void MoveText(Char *dest, const Char *src, size_t n) {
-  CopyDisjoint(dest, src, n * sizeof(Char));
-}
 
 // A call the combined test of CopyText refused, classified in the fixed order.
 template <typename Char>
@@ -27,12 +22,12 @@ errno_t RefuseCopy(Char *dest, size_t dest_size, const Char *src) {
 // straight to the overlap test and the copy.
 template <typename Char>
 errno_t CopyText(Char *dest, size_t dest_size, const Char *src) {
-  if (VEL_LIKELY(SizeInRange<Char>(dest_size) && dest != nullptr && src != nullptr && dest != src)) {
-    const size_t length = BoundedLength(src, dest_size);
-    if (VEL_UNLIKELY(length == dest_size)) return Cleared(dest, ERANGE_CLEARED);
+  if (VEL_LIKELY(CopyArgumentsAccepted(dest, dest_size, src))) {
+    const size_t length = LengthOrPast(src, dest_size);  // dest_size >= 1 here
+    if (VEL_UNLIKELY(length >= dest_size)) return Cleared(dest, ERANGE_CLEARED);
     if (VEL_UNLIKELY(RunsOverlap(dest, src, length))) return Cleared(dest, EOVERLAP_CLEARED);
-    MoveText(dest, src, length + 1);
-    return ESUCCESS;
+    // The text and its terminator.
+    return CopyDisjoint(dest, src, (length + 1) * sizeof(Char), dest_size);
   }
   return RefuseCopy(dest, dest_size, src);
 }
@@ -65,7 +60,7 @@ errno_t CopyBounded(Char *dest, size_t dest_size, const Char *src, size_t count)
   if (code != ESUCCESS) return code;
   if (dest != src) {
     if (VEL_UNLIKELY(RunsOverlap(dest, src, m))) return Cleared(dest, EOVERLAP_CLEARED);
-    memcpy(dest, src, m * sizeof(Char));
+    if (m != 0) CopyDisjoint(dest, src, m * sizeof(Char), dest_size);
   }
   dest[m] = Char{0};
   return ESUCCESS;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "string/scan.h"
 
 #include <cstring>
 #include <cwchar>
@@ -10,12 +11,46 @@
 namespace vel {
 
 // Characters before the terminator among the first `bound`, or `bound` when
-// none of them is the terminator. The C library's scans are vectorised yet
-// never touch a page the bounded range does not reach, and sanitizers know
-// exactly which bytes they consume; a scan of our own would have to choose
-// between a byte loop and reads past the terminator.
-inline size_t BoundedLength(const char *s, size_t bound) { return strnlen(s, bound); }
+// none of them is the terminator. Narrow text is scanned inline; wide text
+// by the C library, whose scans never touch a page the bounded range does not
+// reach.
+inline size_t BoundedLength(const char *s, size_t bound) { return BoundedScanLength(s, bound); }
 inline size_t BoundedLength(const wchar_t *s, size_t bound) { return wcsnlen(s, bound); }
+
+// As BoundedLength for a bound of 1 or more, except that a text with no
+// terminator among the first `bound` characters may give any value of
+// `bound` or more: for callers that only compare the length with the bound.
+inline size_t LengthOrPast(const char *s, size_t bound) { return ScanLengthNonEmpty(s, bound); }
+inline size_t LengthOrPast(const wchar_t *s, size_t bound) { return wcsnlen(s, bound); }
+
+// The common success test of a copy: dest_size valid, both pointers non-null
+// and different.
+template <typename Char>
+inline __attribute__((always_inline)) bool CopyArgumentsAccepted(Char *dest, size_t dest_size,
+                                                                 const Char *src) {
+#if defined(__aarch64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
+  // One chain of conditional compares and a single branch.
+  static_assert(SIZE_LIMIT == 0x7fffffff && WIDE_SIZE_LIMIT == 0x1fffffff);
+  bool accepted;
+#define VEL_COPY_ARGUMENTS_TEST(mask)                                    \
+  asm("tst %[size], #" mask "\n\t"     /* eq: dest_size <= the limit */  \
+      "ccmp %[size], #0, #4, eq\n\t"   /* ne: dest_size != 0 */          \
+      "ccmp %[d], #0, #4, ne\n\t"      /* ne: dest non-null */           \
+      "ccmp %[s], #0, #4, ne\n\t"      /* ne: src non-null */            \
+      "ccmp %[d], %[s], #4, ne"          /* ne: dest != src */             \
+      : "=@ccne"(accepted)                                               \
+      : [size] "r"(dest_size), [d] "r"(dest), [s] "r"(src))
+  if constexpr (sizeof(Char) == 1) {
+    VEL_COPY_ARGUMENTS_TEST("0xffffffff80000000");
+  } else {
+    VEL_COPY_ARGUMENTS_TEST("0xffffffffe0000000");
+  }
+#undef VEL_COPY_ARGUMENTS_TEST
+  return accepted;
+#else
+  return SizeInRange<Char>(dest_size) && dest != nullptr && src != nullptr && dest != src;
+#endif
+}
 
 // The clearing rule of the string functions: the destination becomes the empty
 // string and nothing else is written.

@@ -275,4 +275,86 @@ TEST(WmemmoveS, MovesOverlappingCharacters) {
   EXPECT_EQ(std::wstring(text), L"aabcdef");
 }
 
+// Small and mid-sized counts are moved inline in pieces chosen by the count;
+// every count across each piece boundary, at several alignments, must give
+// the C library's bytes and touch nothing else.
+constexpr size_t kMaxCount = 300;
+
+std::vector<size_t> Counts() {
+  std::vector<size_t> counts;
+  for (size_t n = 1; n <= kMaxCount; ++n) counts.push_back(n);
+  return counts;
+}
+
+TEST(EveryCount, CopyAndMoveMatchTheCLibrary) {
+  const auto source = Pattern(kMaxCount + 16, 3);
+  for (size_t count : Counts()) {
+    for (size_t dest_off : {0, 1, 7, 8}) {
+      for (size_t src_off : {0, 3, 8}) {
+        SCOPED_TRACE("count " + std::to_string(count) + " dest+" + std::to_string(dest_off) +
+                     " src+" + std::to_string(src_off));
+        const unsigned char *src = source.data() + src_off;
+        for (CopyFn fn : {&memcpy_s, &memmove_s}) {
+          test::Guarded<unsigned char> arena(kMaxCount + 8, 64, dest_off);
+          arena.Fill(0x5C);
+          ASSERT_EQ(fn(arena.data(), kMaxCount + 8, src, count), ESUCCESS);
+          ASSERT_EQ(0, memcmp(arena.data(), src, count));
+          ASSERT_TRUE(arena.OnlyChanged(0, count));
+        }
+      }
+    }
+  }
+}
+
+TEST(EveryCount, MoveWithinOneBufferMatchesMemmove) {
+  const auto initial = Pattern(2 * kMaxCount, 9);
+  for (size_t count : Counts()) {
+    for (long shift : {-33, -8, -1, 1, 5, 16, 64}) {
+      SCOPED_TRACE("count " + std::to_string(count) + " shift " + std::to_string(shift));
+      const size_t base = 80;
+      const size_t src_at = shift < 0 ? base - static_cast<size_t>(-shift) : base;
+      const size_t dest_at = shift < 0 ? base : base + static_cast<size_t>(shift);
+      test::Guarded<unsigned char> arena(2 * kMaxCount);
+      arena.Fill(initial.data(), initial.size());
+      std::vector<unsigned char> expected = initial;
+      memmove(expected.data() + dest_at, expected.data() + src_at, count);
+      unsigned char *d = arena.data();
+      ASSERT_EQ(memmove_s(d + dest_at, count, d + src_at, count), ESUCCESS);
+      ASSERT_EQ(0, memcmp(d, expected.data(), expected.size()));
+      ASSERT_TRUE(arena.OnlyChanged(dest_at, count));
+    }
+  }
+}
+
+TEST(EveryCount, FillMatchesMemset) {
+  for (size_t count = 0; count <= kMaxCount; ++count) {
+    for (size_t off : {0, 1, 8}) {
+      for (int fill : {0, 0x1A5, -1}) {
+        SCOPED_TRACE("count " + std::to_string(count) + " offset " + std::to_string(off) +
+                     " fill " + std::to_string(fill));
+        test::Guarded<unsigned char> arena(kMaxCount + 8, 64, off);
+        arena.Fill(0x5C);
+        ASSERT_EQ(memset_s(arena.data(), kMaxCount + 8, fill, count), ESUCCESS);
+        for (size_t i = 0; i < count; ++i) ASSERT_EQ(arena.data()[i], fill & 0xFF) << i;
+        ASSERT_TRUE(arena.OnlyChanged(0, count));
+      }
+    }
+  }
+}
+
+TEST(EveryCount, WideCopyAndMoveMatchTheCLibrary) {
+  std::vector<wchar_t> source(kMaxCount / 4 + 8);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<wchar_t>(0x10203 * (i + 1));
+  for (size_t count = 1; count <= kMaxCount / 4; ++count) {
+    SCOPED_TRACE("count " + std::to_string(count));
+    for (auto fn : {&wmemcpy_s, &wmemmove_s}) {
+      test::Guarded<wchar_t> arena(kMaxCount / 4 + 8);
+      arena.Fill(0x5C);
+      ASSERT_EQ(fn(arena.data(), kMaxCount / 4 + 8, source.data() + 1, count), ESUCCESS);
+      ASSERT_EQ(0, wmemcmp(arena.data(), source.data() + 1, count));
+      ASSERT_TRUE(arena.OnlyChanged(0, count));
+    }
+  }
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The narrow engine's grammar: every cell of the transition table, width and
 // precision limits, size letters and the three endings.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "output/output_support.h"
 
@@ -111,6 +113,95 @@ TEST(Grammar, Table) {
   for (const Case &c : kGrammar) {
     SCOPED_TRACE(c.format);
     EXPECT_OUT(Narrow(c.format, 7, 8, 9), c.result, c.text);
+  }
+}
+
+// Every directive of up to four characters over flags, digits, '.', size
+// letters and a character of no class, then 'd': accepted or refused by the
+// transition table walked here, and when accepted printed as snprintf prints
+// the same flags, width, precision and size.  The engine parses common
+// shapes in line and the rest through the table; both must agree with it.
+struct Parsed {
+  bool ok = true;
+  std::string flags;
+  int width = 0;
+  int precision = -1;
+  bool wide = false;  // 'l', "ll" or 'z': a 64-bit argument
+};
+
+Parsed WalkTable(const std::string &directive) {
+  const std::string classes[9] = {"", "%", ".", "*", "0", "123456789", " #+-", "hlz", "d"};
+  Parsed r;
+  int state = 1;
+  for (size_t i = 0; i < directive.size(); ++i) {
+    const char ch = directive[i];
+    int cls = 0;
+    for (int c = 1; c < 9; ++c) {
+      if (classes[c].find(ch) != std::string::npos) cls = c;
+    }
+    const int previous = state;
+    state = kExpected[state][cls];
+    switch (state) {
+      case 8:
+        r.ok = false;
+        return r;
+      case 2:
+        r.flags += ch;
+        break;
+      case 3:
+        r.width = previous == 3 ? r.width * 10 + (ch - '0') : ch - '0';
+        break;
+      case 4:
+        r.precision = 0;
+        break;
+      case 5:
+        r.precision = r.precision * 10 + (ch - '0');
+        break;
+      case 6:
+        if (ch != 'h') r.wide = true;
+        if ((ch == 'h' || ch == 'l') && i + 1 < directive.size() && directive[i + 1] == ch) ++i;
+        break;
+      default:
+        break;
+    }
+  }
+  return r;
+}
+
+TEST(Transitions, DirectivesUpToFourCharacters) {
+  const std::string alphabet = " #+-012.hlzy";
+  std::vector<std::string> directives = {""};
+  for (size_t begin = 0, length = 1; length <= 4; ++length) {
+    const size_t end = directives.size();
+    for (size_t i = begin; i < end; ++i) {
+      for (const char c : alphabet) directives.push_back(directives[i] + c);
+    }
+    begin = end;
+  }
+  for (const std::string &directive : directives) {
+    const std::string format = "<%" + directive + "d>";
+    const Parsed parsed = WalkTable(directive + "d");
+    SCOPED_TRACE(format);
+    constexpr size_t kRoom = 1 << 12;  // widths up to 2222
+    const auto out = parsed.wide ? Narrow(kRoom, format.c_str(), -42LL, 9)
+                                 : Narrow(kRoom, format.c_str(), -42, 9);
+    const std::wstring wide_format(format.begin(), format.end());
+    const auto wide = parsed.wide ? test::Wide(kRoom, wide_format.c_str(), -42LL, 9)
+                                  : test::Wide(kRoom, wide_format.c_str(), -42, 9);
+    if (!parsed.ok) {
+      EXPECT_OUT(out, -1, "");
+      EXPECT_OUT(wide, -1, L"");
+      continue;
+    }
+    std::string canonical = "<%" + parsed.flags;
+    if (parsed.width != 0) canonical += std::to_string(parsed.width);
+    // An integer precision is cut to the 512 digits of the work buffer.
+    if (parsed.precision >= 0) canonical += "." + std::to_string(std::min(parsed.precision, 512));
+    canonical += "lld>";
+    std::vector<char> expected(kRoom);
+    const int n = snprintf(expected.data(), kRoom, canonical.c_str(), -42LL);
+    EXPECT_OUT(out, n, std::string(expected.data(), n));
+    EXPECT_OUT(wide, n, std::wstring(expected.data(), expected.data() + n));
   }
 }
 

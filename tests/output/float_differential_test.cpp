@@ -192,7 +192,13 @@ void RunCases(uint32_t seed, int count) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__) || LIBPROPERTY_FLOAT_CASES_SMALL
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LIBPROPERTY_FLOAT_INSTRUMENTED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || \
+    defined(LIBPROPERTY_FLOAT_INSTRUMENTED) || LIBPROPERTY_FLOAT_CASES_SMALL
 constexpr int kScale = 20;  // instrumented or emulated runs: a twentieth of the cases
 #else
 constexpr int kScale = 1;
@@ -213,6 +219,40 @@ TEST(FloatDifferential, TiesAtEveryPrecision) {
             ASSERT_TRUE(Same(d, v));
           }
         }
+      }
+    }
+  }
+}
+
+// Precisions that reach the last digit of the longest expansions, and past
+// every digit into zeros: the big-integer digits and the rounding at the
+// very end of them.
+TEST(FloatDifferential, LongExpansions) {
+  static const double kValues[] = {DBL_TRUE_MIN, 0x0.fffffffffffffp-1022, 0x1.fffffffffffffp-1022,
+                                   DBL_MIN,      DBL_MAX,                 0.1,
+                                   1.0 / 3,      1e-300,                  1e300,
+                                   123456.789};
+  constexpr size_t kLong = 4096;
+  static char theirs[kLong];
+  static char ours[kLong];
+  static wchar_t wtheirs[kLong];
+  static wchar_t wours[kLong];
+  for (const double v : kValues) {
+    for (const char *format : {"%*.*e", "%*.*f", "%*.*g", "%#*.*g", "%-*.*e|"}) {
+      for (const int precision : {700, 748, 749, 750, 751, 764, 765, 766, 767, 768, 1073, 1074,
+                                  1075, 1100, 1500}) {
+        const int width = precision > 1074 ? 2000 : 0;
+        const int expected = snprintf(theirs, kLong, format, width, precision, v);
+        ASSERT_LT(expected, static_cast<int>(kLong));
+        const int r = test::NarrowEngine(ours, kLong, format, width, precision, v);
+        ASSERT_EQ(r, expected) << format << " " << precision << " of " << v;
+        ASSERT_EQ(std::string(ours, static_cast<size_t>(r)), std::string(theirs))
+            << format << " " << precision << " of " << v;
+        const std::wstring wf(format, format + strlen(format));
+        const int wexpected = swprintf(wtheirs, kLong, wf.c_str(), width, precision, v);
+        const int wr = test::WideEngine(wours, kLong, wf.c_str(), width, precision, v);
+        ASSERT_EQ(wr, wexpected) << format << " " << precision << " of " << v;
+        ASSERT_EQ(std::wstring(wours, static_cast<size_t>(wr)), std::wstring(wtheirs));
       }
     }
   }

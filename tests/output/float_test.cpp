@@ -1,5 +1,6 @@
-// Floating-point conversions: the C library formats the value from the
-// directive the engine parsed; the engine sizes the text and writes it.
+// Floating-point conversions: a double is formatted by the engine itself, a
+// long double by the C library from the directive the engine parsed; either
+// way the engine decides what is written and how much fits.
 #include <cmath>
 #include <string>
 
@@ -108,7 +109,7 @@ TEST(Floats, PrecisionLimitSkipsButTakesTheValue) {
   EXPECT_OUT(Narrow("a%.214743389Lfb|%d", 1.5L, 9), 4, "ab|9");
 }
 
-TEST(Floats, LargestAcceptedPrecisionUsesTheHeap) {
+TEST(Floats, LargestAcceptedPrecision) {
   // 214748011 digits are formatted; the buffer keeps what fits.
   EXPECT_OUT(Narrow(16, "%.214748011f", 1.0), -2, "1.0000000000000");
 }
@@ -118,6 +119,33 @@ TEST(Floats, Truncation) {
   EXPECT_OUT(Narrow(8, "%f", 1.5), -2, "1.50000");
   EXPECT_OUT(Narrow(4, "ab%f", 1.5), -2, "ab1");
   EXPECT_OUT(Narrow(3, "ab%f", 1.5), -2, "ab");
+}
+
+// A field that does not fit is written as far as it goes, pads and digits
+// alike, in both widths.
+TEST(Floats, TruncationInsideTheField) {
+  EXPECT_OUT(Narrow(4, "%10f", 1.5), -2, "  1");
+  EXPECT_OUT(Narrow(4, "%12f", 1.5), -2, "   ");
+  EXPECT_OUT(Narrow(4, "%-10.1f", 1.5), -2, "1.5");
+  EXPECT_OUT(Narrow(6, "%010.2e", -1.5), -2, "-01.5");
+  EXPECT_OUT(Narrow(300, "%.400f", 0.1), -2,
+             "0.1000000000000000055511151231257827021181583404541015625" + std::string(242, '0'));
+  const auto wide = test::Wide(6, L"%08.3f", 2.5);
+  EXPECT_EQ(wide.result, -2);
+  EXPECT_EQ(wide.text, L"0002.");
+  EXPECT_TRUE(wide.guards_ok);
+}
+
+// Wide fields far larger than any text buffer: written without one.
+TEST(Floats, HugeFieldsNeedNoTextBuffer) {
+  const auto wide = test::Wide(100000, L"%-99990.3e|", 1.0);
+  EXPECT_EQ(wide.result, 99991);
+  EXPECT_EQ(wide.text.substr(0, 10), L"1.000e+00 ");
+  EXPECT_EQ(wide.text.back(), L'|');
+  const auto precise = Narrow(100000, "%.99000f", 0.5);
+  EXPECT_EQ(precise.result, 99002);
+  EXPECT_EQ(precise.text.substr(0, 4), "0.50");
+  EXPECT_EQ(precise.text.find_first_not_of('0', 3), std::string::npos);
 }
 
 TEST(Floats, DecimalPointOfTheLocale) {

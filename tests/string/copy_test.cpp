@@ -173,22 +173,51 @@ TEST(StringCopyError, Bounded) {
   RunTable<char>(kCopyNError, std::size(kCopyNError), strncpy_error);
 }
 
-// The inline copy of short texts: every length around the 32-byte threshold
-// at every alignment of both pointers writes exactly the text and terminator.
-TEST(ShortCopy, LengthsAroundThresholdAtEveryAlignment) {
-  for (size_t length = 0; length <= 40; ++length) {
-    for (size_t dest_offset = 0; dest_offset < 8; ++dest_offset) {
-      for (size_t src_offset = 0; src_offset < 8; ++src_offset) {
+// The text is scanned in aligned blocks and copied in pieces chosen by its
+// length: every length across the block and piece boundaries, at every
+// alignment of the source within a block pair, writes exactly the text and
+// terminator.
+TEST(TextCopy, EveryLengthAtEveryAlignment) {
+  constexpr size_t kLongest = 600;
+  for (size_t length = 0; length <= kLongest; ++length) {
+    for (size_t dest_offset : {0, 1, 7}) {
+      for (size_t src_offset = 0; src_offset < 32; src_offset += length < 80 ? 1 : 5) {
         SCOPED_TRACE(::testing::Message() << "length " << length << ", dest offset " << dest_offset
                                           << ", src offset " << src_offset);
-        test::Guarded<char> dest(64, 64, dest_offset);
-        test::Guarded<char> src(64, 64, src_offset);
+        test::Guarded<char> dest(kLongest + 8, 64, dest_offset);
+        test::Guarded<char> src(kLongest + 8, 64, src_offset);
         std::string text(length, ' ');
         for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 26);
         src.Fill(text.c_str(), length + 1);
-        ASSERT_EQ(strcpy_s(dest.data(), 64, src.data()), ESUCCESS);
-        EXPECT_EQ(std::string(dest.data()), text);
-        EXPECT_TRUE(dest.OnlyChanged(0, length + 1));
+        ASSERT_EQ(strcpy_s(dest.data(), kLongest + 8, src.data()), ESUCCESS);
+        ASSERT_EQ(std::string(dest.data()), text);
+        ASSERT_TRUE(dest.OnlyChanged(0, length + 1));
+      }
+    }
+  }
+}
+
+// The bound decides wherever it falls against the text and the blocks: a
+// destination one short of the text is refused, one that fits is not; a
+// count below, at or above the length copies that many characters.
+TEST(TextCopy, BoundAroundTheLengthAtEveryAlignment) {
+  for (size_t length = 0; length <= 160; ++length) {
+    for (size_t src_offset = 0; src_offset < 32; ++src_offset) {
+      SCOPED_TRACE(::testing::Message() << "length " << length << ", src offset " << src_offset);
+      test::Guarded<char> src(200, 64, src_offset);
+      std::string text(length, 'q');
+      src.Fill(text.c_str(), length + 1);
+      test::Guarded<char> dest(200);
+      if (length > 0) {
+        ASSERT_EQ(strcpy_s(dest.data(), length, src.data()), ERANGE_CLEARED);
+        ASSERT_EQ(strcpy_error(dest.data(), length, src.data()), ERANGE_CLEARED);
+      }
+      ASSERT_EQ(strcpy_s(dest.data(), length + 1, src.data()), ESUCCESS);
+      ASSERT_EQ(std::string(dest.data()), text);
+      for (size_t count : {length - 1, length, length + 1}) {
+        if (count > length + 1) continue;  // length 0: count - 1 wrapped
+        ASSERT_EQ(strncpy_s(dest.data(), 200, src.data(), count), ESUCCESS);
+        ASSERT_EQ(std::string(dest.data()), text.substr(0, count));
       }
     }
   }
@@ -203,14 +232,14 @@ TYPED_TEST_SUITE(BoundedReads, Chars);
 TYPED_TEST(BoundedReads, TerminatedSourceAtPageEnd) {
   using Char = TypeParam;
   test::PageEnd page(256 * sizeof(Char));
-  for (size_t length = 0; length <= 40; ++length) {
+  for (size_t length = 0; length <= 200; ++length) {
     SCOPED_TRACE(length);
     std::basic_string<Char> text(length, Char{'x'});
     const Char *src = page.Place(text.c_str(), length + 1);
-    test::Guarded<Char> dest(100);
-    EXPECT_EQ(Fns<Char>::Copy(dest.data(), 100, src, 0), ESUCCESS);
+    test::Guarded<Char> dest(250);
+    EXPECT_EQ(Fns<Char>::Copy(dest.data(), 250, src, 0), ESUCCESS);
     EXPECT_TRUE(dest.OnlyChanged(0, length + 1));
-    EXPECT_EQ(Fns<Char>::CopyN(dest.data(), 100, src, 1000), ESUCCESS);
+    EXPECT_EQ(Fns<Char>::CopyN(dest.data(), 250, src, 1000), ESUCCESS);
     EXPECT_EQ(std::basic_string<Char>(dest.data()), text);
   }
 }
@@ -234,6 +263,22 @@ TYPED_TEST(BoundedReads, UnterminatedSourceAtPageEnd) {
     EXPECT_EQ(strcpy_error(dest.data(), 8, src), ERANGE_CLEARED);
     EXPECT_EQ(strncpy_error(dest.data(), 20, src, 8), ESUCCESS);
     EXPECT_EQ(strncpy_error(dest.data(), 8, src, 9), ERANGE_CLEARED);
+  }
+}
+
+// Every length of unterminated source up to the page end, so that the bound
+// falls at every position of the scan's blocks.
+TYPED_TEST(BoundedReads, UnterminatedSourcesOfEveryLengthAtPageEnd) {
+  using Char = TypeParam;
+  test::PageEnd page(256 * sizeof(Char));
+  for (size_t length = 1; length <= 200; ++length) {
+    SCOPED_TRACE(length);
+    const std::basic_string<Char> text(length, Char{'z'});
+    const Char *src = page.Place(text.data(), length);
+    test::Guarded<Char> dest(250);
+    EXPECT_EQ(Fns<Char>::Copy(dest.data(), length, src, 0), ERANGE_CLEARED);
+    EXPECT_EQ(Fns<Char>::CopyN(dest.data(), length + 1, src, length), ESUCCESS);
+    EXPECT_EQ(std::basic_string<Char>(dest.data()), text);
   }
 }
 
