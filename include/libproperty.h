@@ -309,10 +309,10 @@ int vswscanf_s(const wchar_t *input, const wchar_t *format, va_list arguments);
  * read and given back is read again by the next scan).  A byte-order mark
  * at offset 0 is skipped (EF BB BF; wide scans: FE FF or FF FE).  Wide file
  * scans read raw 4-byte units; a unit 0xFFFFFFFF ends the input and stays
- * unread.  If the scan's read buffer cannot be allocated, the scan sees the
- * end of input (result -1 unless a %n came first) and the stream is
- * untouched.  A stream whose position cannot be told (a pipe) is
- * read with fgetc / fgetwc and given back with ungetc / ungetwc. */
+ * unread.  The stream is locked (flockfile) for the whole scan, so a scan is
+ * atomic against other threads using the same stream.  A stream whose
+ * position cannot be told (a pipe) is read with fgetc / fgetwc and given
+ * back with ungetc / ungetwc. */
 int fscanf_s(FILE *stream, const char *format, ...);
 int vfscanf_s(FILE *stream, const char *format, va_list arguments);
 int fwscanf_s(FILE *stream, const wchar_t *format, ...);
