@@ -243,21 +243,25 @@ int VelVswprintfImpl(wchar_t *dest, size_t dest_size, const wchar_t *format, va_
  *   SOURCE_FILE_BUFFERED or SOURCE_STREAM_DIRECT: file = the stream.
  * A seekable file is read with getc_unlocked under the stream's lock, which
  * the scan takes at its first read (flockfile) and gives up when it ends;
- * every character given back goes back to the stream at once (ungetc), so
- * the stream always stands right behind the last character used.  A file
- * whose position cannot be told switches to SOURCE_STREAM_DIRECT at the
- * first read.  The engine releases the source before it returns.
- * Fields a file or direct scan does not use keep the values the caller gave
- * them (bufferStart and readPos null, unreadBytes 0). */
+ * the character given back last is kept for the scan's next read and goes
+ * back to the stream (ungetc) when the scan ends, which leaves the stream
+ * right behind the last character used.  A file whose position cannot be
+ * told switches to SOURCE_STREAM_DIRECT at the first read.  The engine
+ * releases the source before it returns.  File and direct scans leave
+ * bufferStart and readPos null; after a file scan unreadBytes and
+ * startOffset are 0 again. */
 typedef struct ScanSource {
   uint32_t modeBits;      /* SOURCE_* values below */
   char *bufferStart;      /* string scans: lower limit of a step back (null) */
   const char *readPos;    /* next unread byte of the string */
-  size_t unreadBytes;     /* bytes of the string still unread at readPos */
+  size_t unreadBytes;     /* bytes of the string still unread at readPos;
+                             file scans: the size of the character kept
+                             for the next read, or 0 */
   FILE *file;             /* the stream of a file or direct scan */
   size_t consumedBytes;   /* file scans: bytes of the file used so far,
                              a dropped byte-order mark included */
-  long startOffset;       /* file scans: the position at the first read */
+  long startOffset;       /* file scans: the character kept for the next
+                             read (when unreadBytes is not 0) */
 } ScanSource;
 
 #define SOURCE_STRING 0x1u        /* read the caller's string */
@@ -305,10 +309,10 @@ int vswscanf_s(const wchar_t *input, const wchar_t *format, va_list arguments);
  * read and given back is read again by the next scan).  A byte-order mark
  * at offset 0 is skipped (EF BB BF; wide scans: FE FF or FF FE).  Wide file
  * scans read raw 4-byte units; a unit 0xFFFFFFFF ends the input and stays
- * unread.  If the scan's read buffer cannot be allocated, the scan sees the
- * end of input (result -1 unless a %n came first) and the stream is
- * untouched.  A stream whose position cannot be told (a pipe) is
- * read with fgetc / fgetwc and given back with ungetc / ungetwc. */
+ * unread.  The stream is locked (flockfile) for the whole scan, so a scan is
+ * atomic against other threads using the same stream.  A stream whose
+ * position cannot be told (a pipe) is read with fgetc / fgetwc and given
+ * back with ungetc / ungetwc. */
 int fscanf_s(FILE *stream, const char *format, ...);
 int vfscanf_s(FILE *stream, const char *format, va_list arguments);
 int fwscanf_s(FILE *stream, const wchar_t *format, ...);

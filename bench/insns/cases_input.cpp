@@ -1,5 +1,6 @@
 // sscanf_s and swscanf_s against sscanf and swscanf: the string scans of
-// bench/input_bench.cpp, on the same inputs and formats.
+// bench/input_bench.cpp, on the same inputs and formats (floats are in
+// cases_input_float.cpp).
 #include <libproperty.h>
 
 #include <cstdio>
@@ -14,7 +15,6 @@ constexpr const wchar_t kWideInts[] = L"1 22 333 4444 55555 666666 7777777 88888
 int g_v[8];
 char g_text[32];
 wchar_t g_wide[32];
-double g_double;
 
 using Narrow = int (*)(const char *, const char *, ...);
 using Wide = int (*)(const wchar_t *, const wchar_t *, ...);
@@ -41,10 +41,8 @@ SCAN_PAIR("sscanf_s/%x", Narrow, sscanf_s, sscanf, "7fffabcd", "%x", &g_v[0], )
 SCAN_PAIR("sscanf_s/%d_%s", Narrow, sscanf_s, sscanf, "12345 hello", "%d %s", &g_v[0] COMMA g_text, COMMA 32u)
 SCAN_PAIR("sscanf_s/8ints", Narrow, sscanf_s, sscanf, kInts, "%d %d %d %d %d %d %d %d", EIGHT, )
 SCAN_PAIR("sscanf_s/%[a-z]", Narrow, sscanf_s, sscanf, "abcdefghijklmnop,", "%[a-z]", g_text, COMMA 32u)
-SCAN_PAIR("sscanf_s/%lf", Narrow, sscanf_s, sscanf, "3.14159265358979", "%lf", &g_double, )
 SCAN_PAIR("swscanf_s/%d", Wide, swscanf_s, swscanf, L"12345", L"%d", &g_v[0], )
 SCAN_PAIR("swscanf_s/%x", Wide, swscanf_s, swscanf, L"7fffabcd", L"%x", &g_v[0], )
 SCAN_PAIR("swscanf_s/%d_%ls", Wide, swscanf_s, swscanf, L"12345 hello", L"%d %ls", &g_v[0] COMMA g_wide, COMMA 32u)
 SCAN_PAIR("swscanf_s/8ints", Wide, swscanf_s, swscanf, kWideInts, L"%d %d %d %d %d %d %d %d", EIGHT, )
 SCAN_PAIR("swscanf_s/%l[a-z]", Wide, swscanf_s, swscanf, L"abcdefghijklmnop,", L"%l[a-z]", g_wide, COMMA 32u)
-SCAN_PAIR("swscanf_s/%lf", Wide, swscanf_s, swscanf, L"3.14159265358979", L"%lf", &g_double, )

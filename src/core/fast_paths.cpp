@@ -54,7 +54,7 @@ inline __attribute__((always_inline)) void Store(Byte *d) {
 }
 
 template <Byte V, size_t N>
-errno_t FillWide(void *dest, size_t, int, size_t) {
+errno_t FillWide(void *dest, int) {
   auto *d = static_cast<Byte *>(dest);
   constexpr size_t kHead = N >= 8 ? N / 8 * 8 : PieceWithin(N);
   [&]<size_t... I>(std::index_sequence<I...>) { (Store<16, V>(d + 16 * I), ...); }
@@ -68,7 +68,7 @@ errno_t FillWide(void *dest, size_t, int, size_t) {
 }
 
 template <size_t N>
-errno_t FillBytes(void *dest, size_t, int fill, size_t) {
+errno_t FillBytes(void *dest, int fill) {
   auto *d = static_cast<Byte *>(dest);
   const auto v = static_cast<Byte>(fill);
   [&]<size_t... I>(std::index_sequence<I...>) { ((d[I] = v), ...); }
@@ -76,10 +76,10 @@ errno_t FillBytes(void *dest, size_t, int fill, size_t) {
   return ESUCCESS;
 }
 
-// Routes take the arguments of the exported function, so that reaching one is
-// a tail call that moves no register.
+// Copy routes take the arguments of the exported function, so that reaching
+// one is a tail call that moves no register.
 using CopyRoute = errno_t (*)(void *, size_t, const void *, size_t);
-using FillRoute = errno_t (*)(void *, size_t, int, size_t);
+using FillRoute = errno_t (*)(void *, int);
 
 // Entry i handles count i + 1.
 template <size_t... I>
@@ -124,7 +124,7 @@ inline errno_t FillSmall(void *dest, size_t dest_size, int fill, size_t count) {
       if (fill == 0) table = &kFillZero;
       else if (fill == 0xFF) table = &kFillOnes;
     }
-    return table->routes[count - 1](dest, dest_size, fill, count);
+    return table->routes[count - 1](dest, fill);
   }
   return ClassifyFill(dest, dest_size, fill, count);
 }

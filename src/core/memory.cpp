@@ -108,10 +108,9 @@ errno_t WideMoveOrCopy(wchar_t *dest, size_t dest_size, const wchar_t *src, size
 
 }  // namespace
 
+#if defined(VEL_BLOCK_COPY)
 namespace {
 
-// Called only where long copies go through blocks first (kBlockCopyMax above
-// kShortCopyMax); elsewhere clang would reject it as unneeded.
 [[maybe_unused]] __attribute__((noinline)) int CallMemcpy(void *dest, const void *src, size_t n) {
   memcpy(dest, src, n);
   return 0;
@@ -120,27 +119,28 @@ namespace {
 }  // namespace
 
 VEL_KEEP_WHOLE int CopyLong(void *dest, size_t, const void *src, size_t n) {
-  if constexpr (kBlockCopyMax <= kShortCopyMax) {
-    memcpy(dest, src, n);
-    return 0;
-  } else {
-    auto *to = static_cast<unsigned char *>(dest);
-    const auto *from = static_cast<const unsigned char *>(src);
-    if (n <= 256) {
-      if (n <= 128) {
-        short_copy::Blocks<64>(to, from, n);
-      } else {
-        short_copy::Blocks<128>(to, from, n);
-      }
-    } else if (n <= kBlockCopyMax) {
-      static_assert(kBlockCopyMax <= 512);
-      short_copy::Blocks<256>(to, from, n);
+  auto *to = static_cast<unsigned char *>(dest);
+  const auto *from = static_cast<const unsigned char *>(src);
+  if (n <= 256) {
+    if (n <= 128) {
+      short_copy::Blocks<64>(to, from, n);
     } else {
-      return CallMemcpy(dest, src, n);
+      short_copy::Blocks<128>(to, from, n);
     }
-    return 0;
+  } else if (n <= kBlockCopyMax) {
+    static_assert(kBlockCopyMax <= 512);
+    short_copy::Blocks<256>(to, from, n);
+  } else {
+    return CallMemcpy(dest, src, n);
   }
+  return 0;
 }
+#else
+VEL_KEEP_WHOLE int CopyLong(void *dest, size_t, const void *src, size_t n) {
+  memcpy(dest, src, n);
+  return 0;
+}
+#endif
 
 errno_t ClassifyCopy(void *dest, size_t dest_size, const void *src, size_t count) {
   if (const errno_t code = CheckCopyArguments(dest, dest_size, src, count)) return code;

@@ -150,6 +150,7 @@ inline __attribute__((always_inline)) void CopyShort(void *dest, const void *src
 // load and the frame it needs cost more than 32 pairs of 16-byte moves; on
 // x86-64 the C library's wider vector moves win sooner.
 #if defined(__aarch64__)
+#define VEL_BLOCK_COPY 1
 inline constexpr size_t kBlockCopyMax = 512;
 #else
 inline constexpr size_t kBlockCopyMax = kShortCopyMax;
@@ -172,7 +173,12 @@ inline __attribute__((always_inline)) int CopyDisjoint(void *dest, const void *s
   } else if (n <= kShortCopyMax) {
     short_copy::Copy16To64(to, from, n);
   } else {
+#if defined(VEL_BLOCK_COPY)
     return CopyLong(dest, passed_on, src, n);
+#else
+    (void)passed_on;
+    memcpy(dest, src, n);
+#endif
   }
   return 0;
 }

@@ -22,6 +22,36 @@ namespace vel {
 // strings alone (no mode test per character) and for every mode.
 enum class SourceKind { kString, kAny };
 
+#if defined(__SANITIZE_THREAD__)
+#define VEL_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VEL_TSAN 1
+#endif
+#endif
+
+#if defined(VEL_TSAN)
+extern "C" void __tsan_acquire(void *addr);
+extern "C" void __tsan_release(void *addr);
+#endif
+
+// flockfile and funlockfile.  ThreadSanitizer does not see glibc's stream
+// lock, so it is told of each acquire and release: the unlocked reads under
+// the lock are then not taken for races.
+inline void LockStream(FILE *file) {
+  flockfile(file);
+#if defined(VEL_TSAN)
+  __tsan_acquire(file);
+#endif
+}
+
+inline void UnlockStream(FILE *file) {
+#if defined(VEL_TSAN)
+  __tsan_release(file);
+#endif
+  funlockfile(file);
+}
+
 // Gives `n` bytes just read from a locked stream back to it, the last one
 // first, so that the stream stands where it stood before them.  glibc takes
 // back every byte still in its buffer, which is where these are; should
@@ -152,14 +182,22 @@ template <typename Char>
 [[gnu::noinline]] StartOutcome VelStartFileScan(ScanSource *source) {
   using Traits = SourceTraits<Char>;
   FILE *const file = source->file;
-  flockfile(file);
+  LockStream(file);
   const long offset = ftell(file);
   if (offset == -1) {
     // A pipe or a terminal: no position to keep, read it directly.
-    funlockfile(file);
+    UnlockStream(file);
     source->modeBits = SOURCE_STREAM_DIRECT;
     return {true, Traits::StreamGet(file)};
   }
+#ifdef __GLIBC__
+  // glibc's ftell asks the system (lseek) until the stream's offset is known
+  // to it, which only a positioning call makes it: this scan positions the
+  // stream where it stands, once, so that the scans after it ask nothing.
+  // Not over characters the caller gave back (a backup area exists), which
+  // positioning would drop.
+  if (file->_offset == -1 && file->_IO_save_base == nullptr) (void)fseek(file, 0, SEEK_CUR);
+#endif
   source->modeBits |= SOURCE_BUFFER_FILLED;
   if (offset == 0) {
     unsigned char mark[Traits::kMarkBytes];
@@ -248,7 +286,7 @@ inline void VelReleaseSource(ScanSource *source) {
     source->startOffset = 0;
   }
   source->modeBits = mode & ~SOURCE_BUFFER_FILLED;
-  funlockfile(source->file);
+  UnlockStream(source->file);
 }
 
 }  // namespace vel

@@ -74,7 +74,7 @@ struct OutputCursor {
 
   // Writes n copies of c, or as many as fit.  Short narrow runs, the usual
   // padding, are stored as overlapping words: no loop and no call.
-  Step Repeat(Char c, size_t n) {
+  [[gnu::always_inline]] Step RepeatInline(Char c, size_t n) {
     const bool fits = n <= room;
     const size_t k = fits ? n : room;
     if constexpr (sizeof(Char) == 1) {
@@ -107,7 +107,7 @@ struct OutputCursor {
   // Writes n units as they stand, or as many as fit.  A caller may pass a
   // piece of the destination itself as a string argument: memmove keeps that
   // defined (the text is then whatever the overlap makes of it).
-  Step Copy(const Char *text, size_t n) {
+  [[gnu::always_inline]] Step CopyInline(const Char *text, size_t n) {
     if (VEL_LIKELY(n <= room)) {
       if (n > 11) {
         memmove(next, text, n * sizeof(Char));
@@ -127,6 +127,11 @@ struct OutputCursor {
   static void CopyShort(Char *to, const Char *from, size_t n) {
     if (n > 0) vel::CopyShort(to, from, n * sizeof(Char));
   }
+
+  // The same, left to the compiler's judgement; the engine's own paths take
+  // the forms above, in line, since a call would keep the cursor in memory.
+  Step Repeat(Char c, size_t n) { return RepeatInline(c, n); }
+  Step Copy(const Char *text, size_t n) { return CopyInline(text, n); }
 
   void Advance(size_t n) {
     next += n;

@@ -19,23 +19,30 @@ template <typename Char, TextKind kKind>
   const uint32_t f = d.flagBits;
   const bool pad = d.padCount != 0;
   Step s = Step::kGo;
-  if (pad && (f & (PF_MINUS | PF_ZERO)) == 0 && (s = out.Repeat(' ', d.padCount)) != Step::kGo) {
+  if (pad && (f & (PF_MINUS | PF_ZERO)) == 0 && (s = out.RepeatInline(' ', d.padCount)) != Step::kGo) {
     return s;
   }
-  if (d.prefixCount != 0 && (s = out.Copy(d.prefixChars, static_cast<size_t>(d.prefixCount))) != Step::kGo) return s;
+  if (d.prefixCount != 0 &&
+      (s = out.CopyInline(d.prefixChars, static_cast<size_t>(d.prefixCount))) != Step::kGo) {
+    return s;
+  }
   if (pad && (f & (PF_MINUS | PF_ZERO)) == PF_ZERO &&
-      (s = out.Repeat('0', d.padCount)) != Step::kGo) {
+      (s = out.RepeatInline('0', d.padCount)) != Step::kGo) {
     return s;
   }
   if constexpr (kKind == TextKind::kNumber) {
-    s = T::WriteNumber(out, static_cast<const char *>(d.fieldText), d.fieldTextCount);
+    if constexpr (sizeof(Char) == 1) {
+      s = out.CopyInline(static_cast<const char *>(d.fieldText), d.fieldTextCount);
+    } else {
+      s = T::WriteNumber(out, static_cast<const char *>(d.fieldText), d.fieldTextCount);
+    }
   } else if (d.fieldTextWide != 0) {
     s = T::WriteWide(out, static_cast<const wchar_t *>(d.fieldText), d.fieldTextCount);
   } else {
     s = T::WriteNarrow(out, static_cast<const char *>(d.fieldText), d.fieldTextCount);
   }
   if (s != Step::kGo) return s;
-  if (pad && (f & PF_MINUS) != 0) return out.Repeat(' ', d.padCount);
+  if (pad && (f & PF_MINUS) != 0) return out.RepeatInline(' ', d.padCount);
   return Step::kGo;
 }
 

@@ -80,7 +80,9 @@ inline uint32_t DigitOf(Char ch) {
 // digits, then one size letter, is parsed by code that takes exactly the
 // table's transitions for it.
 constexpr bool ShapeFollowsTable() {
-  auto of = [](char c) { return static_cast<CharClass>(velCharClass.of[static_cast<unsigned char>(c)]); };
+  auto of = [](char c) {
+    return static_cast<CharClass>(velCharClass.of[static_cast<unsigned char>(c)]);
+  };
   for (const char *c = " #+-0"; *c != '\0'; ++c) {
     if (Next(PS_PERCENT, of(*c)) != PS_FLAGS || Next(PS_FLAGS, of(*c)) != PS_FLAGS) return false;
   }
@@ -257,7 +259,7 @@ enum class ShapeEnd : uint8_t { kConversion, kMore, kError };
 // or precision above its limit is an error.  `state` is the state reached.
 template <typename Char>
 [[gnu::always_inline]] inline ShapeEnd ParseShape(PrintDirective<Char> &d, const Char *&p,
-                                              ParseState &state) {
+                                                  ParseState &state) {
   Char c = *p;
   if (uint32_t bit = FlagBit(c); bit != 0) {
     state = PS_FLAGS;
@@ -323,7 +325,7 @@ template <typename Char>
       if (*p == 0) return Step::kGo;
       const Char *end = p + 1;
       if (*end != '%' && *end != 0) end = T::LiteralEnd(end);
-      if ((s = out.Copy(p, static_cast<size_t>(end - p))) != Step::kGo) return s;
+      if ((s = out.CopyInline(p, static_cast<size_t>(end - p))) != Step::kGo) return s;
       p = end;
       if (*p == 0) return Step::kGo;
     }

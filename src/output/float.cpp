@@ -94,25 +94,24 @@ bool RoundsToNearest() {
 // the bytes of the narrow text and as the one wide character of the wide.
 struct Radix {
   const char *bytes;
-  int32_t length;
+  size_t length;
   wchar_t wide;
   bool ascii;
 
   template <typename Char>
   bool Load() {
     bytes = nl_langinfo(RADIXCHAR);
-    length = bytes[0] == '\0' ? 0 : bytes[1] == '\0' ? 1 : static_cast<int32_t>(strlen(bytes));
+    length = bytes[0] == '\0' ? 0 : bytes[1] == '\0' ? 1 : strlen(bytes);
     ascii = length == 1 && static_cast<unsigned char>(bytes[0]) < 0x80;
     wide = static_cast<unsigned char>(bytes[0]);
     if (sizeof(Char) == 1 || ascii) return true;
     mbstate_t state{};
-    return length > 0 &&
-           mbrtowc(&wide, bytes, static_cast<size_t>(length), &state) == static_cast<size_t>(length);
+    return length > 0 && mbrtowc(&wide, bytes, length, &state) == length;
   }
 
   template <typename Char>
   size_t Units() const {
-    return sizeof(Char) == 1 ? static_cast<size_t>(length) : 1;
+    return sizeof(Char) == 1 ? length : 1;
   }
 };
 

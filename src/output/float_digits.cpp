@@ -56,10 +56,13 @@ Binary Decode(double value) {
 
 int32_t BitLength(uint64_t m) { return 64 - __builtin_clzll(m); }
 
+// 1233 / 4096 is just below log10 2: the bit length gives the count or one
+// less, and one compare settles it.  q | 1 has the digits of q (no power of
+// ten above 1 is odd) and counts 0 as one digit.
 int32_t DigitCount(uint64_t q) {
-  int32_t n = 1;
-  while (n < 20 && q >= kPow10[n]) ++n;
-  return n;
+  const uint64_t v = q | 1;
+  const int32_t guess = (BitLength(v) * 1233) >> 12;
+  return guess + (v >= kPow10[guess] ? 1 : 0);
 }
 
 // Writes the n low decimal digits of q, leading zeros included, at out.
@@ -113,6 +116,12 @@ uint64_t RoundHalfEven(uint64_t q, Half h) {
     if (k > 127 || s > 22) return false;
     const u128 scale = s <= 19 ? u128{kPow10[s]} : static_cast<u128>(kPow10[19]) * kPow10[s - 19];
     const u128 product = scale * b.m;
+    if (k < 64 && (product >> 64) == 0) {  // the common case, in 64 bits
+      const auto narrow = static_cast<uint64_t>(product);
+      q = narrow >> k;
+      h = Compare(narrow & ((1ull << k) - 1), 1ull << (k - 1));
+      return true;
+    }
     const u128 quotient = product >> k;
     if ((quotient >> 64) != 0) return false;
     q = static_cast<uint64_t>(quotient);

@@ -35,7 +35,7 @@ struct Traits<char> {
 
   [[gnu::always_inline]] static Step WriteNarrow(OutputCursor<char> &out, const char *text,
                                                  size_t n) {
-    return out.Copy(text, n);
+    return out.CopyInline(text, n);
   }
 
   // Each wide character becomes its multibyte form in the current locale.
@@ -109,7 +109,7 @@ struct Traits<wchar_t> {
 
   [[gnu::always_inline]] static Step WriteWide(OutputCursor<wchar_t> &out, const wchar_t *text,
                                                size_t n) {
-    return out.Copy(text, n);
+    return out.CopyInline(text, n);
   }
 };
 

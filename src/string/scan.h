@@ -1,5 +1,6 @@
-// The bounded length scan of narrow text, inline: a call to strnlen and the
-// frame around it cost more than the scan of a short text.
+// The bounded length scan of narrow text, inline on AArch64: there a call to
+// strnlen and the frame around it cost more than the scan of a short text.
+// On x86-64 the C library's wider vector scans win from a few bytes up.
 #pragma once
 
 #include "core/result.h"
@@ -8,9 +9,6 @@
 
 #if defined(__aarch64__)
 #include <arm_neon.h>
-#define VEL_BLOCK_SCAN 1
-#elif defined(__SSE2__)
-#include <emmintrin.h>
 #define VEL_BLOCK_SCAN 1
 #endif
 
@@ -35,7 +33,6 @@ namespace block_scan {
 // block that holds a byte the scan may read cannot fault, whatever lies
 // around the text. Pairs of blocks are read only from 32-byte boundaries,
 // for the same reason.
-#if defined(__aarch64__)
 using Block = uint8x16_t;
 inline constexpr unsigned kBitsPerByte = 4;
 inline Block Load(uintptr_t p) { return vld1q_u8(reinterpret_cast<const uint8_t *>(p)); }
@@ -45,16 +42,6 @@ inline uint64_t ZeroBits(Block b) {
   const uint8x8_t narrowed = vshrn_n_u16(vreinterpretq_u16_u8(vceqzq_u8(b)), 4);
   return vget_lane_u64(vreinterpret_u64_u8(narrowed), 0);
 }
-#else
-using Block = __m128i;
-inline constexpr unsigned kBitsPerByte = 1;
-inline Block Load(uintptr_t p) { return _mm_load_si128(reinterpret_cast<const __m128i *>(p)); }
-inline Block Min(Block a, Block b) { return _mm_min_epu8(a, b); }
-// One bit per byte of the block, set where the byte is 0.
-inline uint64_t ZeroBits(Block b) {
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_setzero_si128())));
-}
-#endif
 
 // Position of the first 0 that `bits` marks, in a block `at` bytes into the
 // text.
@@ -82,7 +69,6 @@ inline size_t ScanLengthNonEmpty(const char *s, size_t bound) {
     if (bits != 0) return Found(block - start, bits);
     block += 16;
   }
-#if defined(__aarch64__)
   // Pairs of blocks up to the one that starts at or past the bound.
   const uintptr_t limit = start + bound < start ? UINTPTR_MAX : start + bound;
   for (; block < limit; block += 32) {
@@ -94,11 +80,6 @@ inline size_t ScanLengthNonEmpty(const char *s, size_t bound) {
       return Found(block + 16 - start, ZeroBits(high));
     }
   }
-#else
-  // Past the first blocks the C library's wider vector scan wins.
-  const size_t seen = block - start;
-  if (seen < bound) return seen + strnlen(reinterpret_cast<const char *>(block), bound - seen);
-#endif
   return bound;
 #else
   return strnlen(s, bound);

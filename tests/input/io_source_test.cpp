@@ -373,4 +373,24 @@ TEST(WideFileSource, PipeReadsWideCharactersDirectly) {
   fclose(f);
 }
 
+// A character the caller gave back before the scan is the scan's first,
+// also when it differs from the file's byte there.
+TEST(FileSource, CharacterGivenBackByTheCallerIsReadFirst) {
+  char path[] = "/tmp/io_source_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "a12 x", 5), 5);
+  close(fd);
+  FILE *f = fopen(path, "r");
+  unlink(path);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(fgetc(f), 'a');
+  EXPECT_EQ(ungetc('7', f), '7');
+  int n = 0;
+  EXPECT_EQ(fscanf_s(f, "%d", &n), 1);
+  EXPECT_EQ(n, 712);
+  EXPECT_EQ(fgetc(f), ' ');
+  fclose(f);
+}
+
 }  // namespace

@@ -140,6 +140,32 @@ bool ScanAll() {
   return ok;
 }
 
+// A stream opened and never positioned: the C library does not know its
+// offset yet.  The first scan makes it known (one position query and one
+// positioning); the scans after it ask nothing of the system.
+template <bool kOurs>
+bool ScanFreshlyOpened() {
+  char path[] = "/tmp/io_stream_calls_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return false;
+  const std::string text = Numbers();
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  FILE *f = written ? fopen(path, "r") : nullptr;
+  unlink(path);
+  if (f == nullptr) return false;
+  bool ok = true;
+  getppid();
+  for (int i = 0; i < kNumbers; ++i) {
+    int v = 0;
+    const int got = kOurs ? fscanf_s(f, "%d", &v) : fscanf(f, "%d", &v);
+    ok = ok && got == 1 && v == Value(i);
+  }
+  getppid();
+  fclose(f);
+  return ok;
+}
+
 // Reads of the data through glibc's 4096-byte file buffer: one per block,
 // and one that finds the end.
 int BlockReads(size_t bytes) { return static_cast<int>(bytes / 4096 + 2); }
@@ -163,6 +189,20 @@ TEST(FileScanSystemCalls, WideRunMakesNoSeekAndReadsEachBlockOnce) {
   EXPECT_EQ(ours.seeks, 0);
   EXPECT_LE(ours.reads, BlockReads(WideNumbers().size()));
   EXPECT_GE(ours.reads, static_cast<int>(WideNumbers().size() / 4096));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileScanSystemCalls, FreshlyOpenedStreamIsPositionedOnceThenNeverAgain) {
+  const Calls ours = CountCalls(ScanFreshlyOpened<true>);
+  if (ours.skipped) GTEST_SKIP() << "ptrace is not available";
+  const Calls glibc = CountCalls(ScanFreshlyOpened<false>);
+  EXPECT_TRUE(ours.bodyPassed);
+  EXPECT_TRUE(glibc.bodyPassed);
+  EXPECT_LE(ours.seeks, 2);
+  EXPECT_LE(ours.reads, glibc.reads + 1);
 }
 
 }  // namespace

@@ -192,7 +192,13 @@ void RunCases(uint32_t seed, int count) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__) || LIBPROPERTY_FLOAT_CASES_SMALL
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LIBPROPERTY_FLOAT_INSTRUMENTED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || \
+    defined(LIBPROPERTY_FLOAT_INSTRUMENTED) || LIBPROPERTY_FLOAT_CASES_SMALL
 constexpr int kScale = 20;  // instrumented or emulated runs: a twentieth of the cases
 #else
 constexpr int kScale = 1;

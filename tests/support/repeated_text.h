@@ -26,7 +26,8 @@ class RepeatedText {
     const size_t total = (length + tail_units) * sizeof(Char);
     size_ = RoundUp(total, page);
     if (size_ < tail_bytes + kBlock) return;  // meant for long texts only
-    void *base = mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void *base =
+        mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (base == MAP_FAILED) return;
     base_ = static_cast<unsigned char *>(base);
 
