@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cerrno>
 #include <cfenv>
 #include <clocale>
@@ -19,17 +20,8 @@ const locale_t kC = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
 
 std::wstring Widen(const std::string &s) { return std::wstring(s.begin(), s.end()); }
 
-uint32_t Bits(float f) {
-  uint32_t b;
-  memcpy(&b, &f, sizeof b);
-  return b;
-}
-
-uint64_t Bits(double d) {
-  uint64_t b;
-  memcpy(&b, &d, sizeof b);
-  return b;
-}
+uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+uint64_t Bits(double d) { return std::bit_cast<uint64_t>(d); }
 
 // Scans `text` with "%f" / "%lf" through sscanf_s and swscanf_s.
 struct Scanned {

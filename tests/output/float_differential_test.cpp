@@ -3,6 +3,7 @@
 // one step either side of them, random flags, widths and precisions, in the
 // C, C.UTF-8 and decimal-comma locales, and under an upward rounding mode,
 // where the engine hands the value to the C library.
+#include <bit>
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
@@ -21,17 +22,8 @@ namespace {
 
 constexpr size_t kBuffer = 1200;
 
-double FromBits(uint64_t bits) {
-  double v;
-  memcpy(&v, &bits, sizeof v);
-  return v;
-}
-
-uint64_t Bits(double v) {
-  uint64_t bits;
-  memcpy(&bits, &v, sizeof bits);
-  return bits;
-}
+double FromBits(uint64_t bits) { return std::bit_cast<double>(bits); }
+uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
 
 // One directive with its '*' arguments, if it has any.
 struct Directive {
