@@ -276,18 +276,17 @@ template <typename Char, typename Input>
   }
 }
 
+// args: the caller's list, consumed in place (no copy on the common path).
 template <typename Char, SourceKind kKind>
-int RunWith(ScanSource *source, const Char *format, va_list args) {
+int RunWith(ScanSource *source, const Char *format, va_list *args) {
   using Input = ScanInput<Char, kKind>;
   // The conversions are inlined into this one function, so the scan's state
   // stays in its locals.
-  va_list ap;
-  va_copy(ap, args);
   uint8_t narrowSet[kNarrowSetBytes];
   ScanState<Char, Input> s;
   s.in.source = *source;
   s.d = ScanDirective{};
-  s.args = &ap;
+  s.args = args;
   s.narrowSet = narrowSet;
   s.cursor = format;
   s.conversionAt = format;
@@ -300,8 +299,7 @@ int RunWith(ScanSource *source, const Char *format, va_list args) {
 
   const ScanEnd end = RunScan(s, &ft, &inlineWritten);
 
-  va_end(ap);
-  if (sizeof(Char) > 1) free(s.wideSet);
+  if (sizeof(Char) > 1 && s.wideSet != nullptr) free(s.wideSet);
   VelReleaseFloatText(&ft, inlineWritten);
   ReleaseInput(s.in, source);
 
@@ -317,7 +315,7 @@ int RunWith(ScanSource *source, const Char *format, va_list args) {
 // A string scan runs on reads that test no mode; every other source on
 // reads that handle them all.
 template <typename Char>
-int VelInput(ScanSource *source, const Char *format, va_list args) {
+int VelInput(ScanSource *source, const Char *format, va_list *args) {
   if (source->modeBits & SOURCE_STRING) return RunWith<Char, SourceKind::kString>(source, format, args);
   return RunWith<Char, SourceKind::kAny>(source, format, args);
 }
