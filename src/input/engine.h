@@ -157,6 +157,142 @@ template <typename Char, typename Input>
 
 enum class ScanEnd { kFormatEnd, kMatchFailure, kFormatError, kNullDestination };
 
+// A string scan's common format elements -- white space, literal text and
+// the bare conversions %d %u %x %X and %s (%ls in the wide engine) -- run
+// on a position held in a register, with no directive record: they read
+// exactly what the general loop would and leave lastChar, readCount and the
+// position as it would.  True when the scan ended (*end says how); false
+// with s.cursor on an element the general loop must take.
+template <typename Char, typename Input>
+[[gnu::always_inline]] inline bool RunCommonElements(ScanState<Char, Input> &s, int &assigned, int &completed,
+                                                     ScanEnd *end) {
+  using Traits = ScanTraits<Char>;
+  using Source = SourceTraits<Char>;
+  constexpr size_t kUnit = sizeof(Char);
+  ScanDirective &d = s.d;
+  const char *const begin = s.in.source.readPos;
+  const char *const limit = begin + s.in.source.unreadBytes / kUnit * kUnit;
+  const char *pos = begin;
+  const Char *cursor = s.cursor;
+  int last = d.lastChar;
+  // The next unit, -1 at the end (the wide unit 0xFFFFFFFF included).
+  const auto peek = [&]() { return pos == limit ? -1 : Source::Decode(pos); };
+  const auto leave = [&](bool ended, ScanEnd how) {
+    const size_t used = static_cast<size_t>(pos - begin);
+    s.in.source.readPos = pos;
+    s.in.source.unreadBytes -= used;
+    StepCount(&d.readCount, static_cast<unsigned>(used / kUnit));
+    d.lastChar = last;
+    s.cursor = cursor;
+    *end = how;
+    return ended;
+  };
+  for (;;) {
+    const uint32_t f = Unit(*cursor);
+    if (f == 0) return leave(true, ScanEnd::kFormatEnd);
+
+    if (Traits::IsFormatSpace(f)) {
+      int c;
+      while (Traits::IsInputSpace(c = peek())) pos += kUnit;
+      last = c;
+      do {
+        ++cursor;
+      } while (Traits::IsFormatSpace(Unit(*cursor)));
+      continue;
+    }
+
+    if (f != '%') {
+      last = peek();
+      if (!Traits::Matches(last, f)) return leave(true, ScanEnd::kMatchFailure);
+      pos += kUnit;
+      ++cursor;
+      continue;
+    }
+
+    const Char *at = cursor + 1;
+    uint32_t conversion = Unit(*at);
+    if (sizeof(Char) > 1 && conversion == 'l' && Unit(at[1]) == 's') conversion = Unit(*++at);
+    const bool text = conversion == 's';
+    if (text) {
+      // The wide engine's bare %s converts to multibyte: the general loop's.
+      if (sizeof(Char) > 1 && at == cursor + 1) return leave(false, ScanEnd::kFormatEnd);
+    } else if (conversion != 'd' && conversion != 'u' && (conversion | 0x20) != 'x') {
+      return leave(false, ScanEnd::kFormatEnd);
+    }
+
+    int c;
+    while (Traits::IsInputSpace(c = peek())) pos += kUnit;
+    last = c;
+    if (c == -1) return leave(true, ScanEnd::kMatchFailure);
+
+    if (text) {
+      Char *const start = static_cast<Char *>(va_arg(*s.args, void *));
+      if (start == nullptr) return leave(true, ScanEnd::kNullDestination);
+      const unsigned size = va_arg(*s.args, unsigned);
+      const size_t sizeLimit = sizeof(Char) > 1 ? size_t{WIDE_SIZE_LIMIT} : size_t{SIZE_LIMIT};
+      if (size == 0 || size > sizeLimit) return leave(true, ScanEnd::kMatchFailure);
+      const size_t room = size - 1;
+      Char *out = start;
+      // c is neither the end nor white space here.
+      do {
+        pos += kUnit;
+        if (static_cast<size_t>(out - start) == room) {
+          // Does not fit: the characters stored stay, the first is cleared.
+          *start = 0;
+          last = c;
+          return leave(true, ScanEnd::kMatchFailure);
+        }
+        *out++ = static_cast<Char>(c);
+        c = peek();
+      } while (c != -1 && !IsAsciiSpace(static_cast<uint32_t>(c)));
+      *out = 0;
+      last = c;
+    } else {
+      const bool negative = c == '-';
+      if (c == '+' || c == '-') {
+        pos += kUnit;
+        c = peek();
+      }
+      uint64_t m = 0;
+      bool over = false;
+      bool digits = false;
+      if (conversion != 'x' && conversion != 'X') {
+        while (IsNumberDigit<NumberBase::kDecimal>(c)) {
+          m = DecimalAccumulate(m, c, &over);
+          digits = true;
+          pos += kUnit;
+          c = peek();
+        }
+      } else {
+        if (c == '0') {  // a "0x" prefix, or the digit 0
+          pos += kUnit;
+          c = peek();
+          if (c == 'x' || c == 'X') {
+            pos += kUnit;
+            c = peek();
+          } else {
+            digits = true;
+          }
+        }
+        while (IsNumberDigit<NumberBase::kHex>(c)) {
+          m = HexAccumulate(m, c, &over);
+          digits = true;
+          pos += kUnit;
+          c = peek();
+        }
+      }
+      last = c;
+      if (!digits) return leave(true, ScanEnd::kMatchFailure);
+      void *const dest = va_arg(*s.args, void *);
+      if (dest == nullptr) return leave(true, ScanEnd::kNullDestination);
+      *static_cast<unsigned *>(dest) = static_cast<unsigned>(FinishNarrowValue(m, negative, over, conversion == 'd', 1));
+    }
+    ++assigned;
+    ++completed;
+    cursor = at + 1;
+  }
+}
+
 // The counters live in the loop's locals and reach the state when it ends.
 template <typename Char, typename Input>
 [[gnu::always_inline]] inline ScanEnd RunScan(ScanState<Char, Input> &s, FloatText<Char> *ft, size_t *inlineWritten) {
@@ -169,7 +305,15 @@ template <typename Char, typename Input>
     s.completedCount = completed;
     return end;
   };
+  // A step back in a string stops at bufferStart: the entry points leave it
+  // null, which the common elements rely on.
+  bool common = false;
+  if constexpr (Input::kString) common = s.in.source.bufferStart == nullptr;
   for (;;) {
+    if constexpr (Input::kString) {
+      ScanEnd end;
+      if (common && RunCommonElements(s, assigned, completed, &end)) return stop(end);
+    }
     const uint32_t f = Unit(*s.cursor);
     if (f == 0) return stop(ScanEnd::kFormatEnd);
 
