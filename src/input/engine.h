@@ -302,12 +302,22 @@ template <typename Char>
       bool over = false;
       bool digits = false;
       if (conversion != 'x' && conversion != 'X') {
-        while (IsNumberDigit<NumberBase::kDecimal>(c)) {
-          m = DecimalAccumulate(m, c, &over);
-          digits = true;
+        // No run of 19 digits passes 64 bits: those are taken without the test.
+        const char *const first = pos;
+        const char *const quick = static_cast<size_t>(limit - pos) > 19 * kUnit ? pos + 19 * kUnit : limit;
+        while (pos != quick && IsNumberDigit<NumberBase::kDecimal>(c = Source::Decode(pos))) {
+          m = m * 10 + (static_cast<uint32_t>(c) - '0');
           pos += kUnit;
-          c = peek();
         }
+        if (pos == quick) {
+          c = peek();
+          while (IsNumberDigit<NumberBase::kDecimal>(c)) {
+            m = DecimalAccumulate(m, c, &over);
+            pos += kUnit;
+            c = peek();
+          }
+        }
+        digits = pos != first;
       } else {
         if (c == '0') {  // a "0x" prefix, or the digit 0
           pos += kUnit;
