@@ -2,11 +2,6 @@
 
 #include "core/short_copy.h"
 
-#if defined(VEL_MID_COPY)
-#include <cpuid.h>
-#include <immintrin.h>
-#endif
-
 namespace vel {
 
 // Longest fill kept out of memset.
@@ -163,22 +158,6 @@ VEL_KEEP_WHOLE int CopyMidBaseline(void *dest, size_t, const void *src, size_t n
   return 0;
 }
 
-// K 32-byte pieces from the start and K ending at the last byte, n >= 32K,
-// all loaded before the first store.
-template <size_t... I>
-__attribute__((target("avx2"), always_inline)) inline void Pieces32(unsigned char *to,
-                                                                     const unsigned char *from,
-                                                                     size_t n,
-                                                                     std::index_sequence<I...>) {
-  constexpr size_t K = sizeof...(I);
-  const __m256i head[K] = {
-      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 32 * I))...};
-  const __m256i tail[K] = {
-      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + n - 32 * (K - I)))...};
-  (_mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 32 * I), head[I]), ...);
-  (_mm256_storeu_si256(reinterpret_cast<__m256i *>(to + n - 32 * (K - I)), tail[I]), ...);
-}
-
 // CopyMid with AVX2: four or eight 32-byte pieces.
 VEL_KEEP_WHOLE __attribute__((target("avx2"))) int CopyMidAvx2(void *dest, size_t,
                                                                 const void *src, size_t n) {
@@ -186,22 +165,11 @@ VEL_KEEP_WHOLE __attribute__((target("avx2"))) int CopyMidAvx2(void *dest, size_
   const auto *from = static_cast<const unsigned char *>(src);
   static_assert(kMidCopyMin > 64 && kMidCopyMax <= 256);
   if (n <= 128) {
-    Pieces32(to, from, n, std::make_index_sequence<2>{});
+    short_copy::Avx2Pieces(to, from, n, std::make_index_sequence<2>{});
   } else {
-    Pieces32(to, from, n, std::make_index_sequence<4>{});
+    short_copy::Avx2Pieces(to, from, n, std::make_index_sequence<4>{});
   }
   return 0;
-}
-
-bool HasAvx2() {
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
-  if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return false;
-  unsigned low = 0, high = 0;
-  asm("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-  if ((low & 6) != 6) return false;  // the system saves the 32-byte registers
-  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
-  return (b & bit_AVX2) != 0;
 }
 
 }  // namespace

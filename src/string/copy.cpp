@@ -6,10 +6,9 @@
 namespace vel {
 namespace {
 
-
 // A call the combined test of CopyText refused, classified in the fixed order.
 template <typename Char>
-errno_t RefuseCopy(Char *dest, size_t dest_size, const Char *src) {
+__attribute__((noinline)) errno_t RefuseCopy(Char *dest, size_t dest_size, const Char *src) {
   if (!SizeInRange<Char>(dest_size)) return ERANGE;
   if (dest == nullptr) return EINVAL;
   if (src == nullptr) return Cleared(dest, EINVAL_CLEARED);
@@ -18,16 +17,79 @@ errno_t RefuseCopy(Char *dest, size_t dest_size, const Char *src) {
   return ESUCCESS;
 }
 
+// strcpy_s and wcscpy_s after the combined test: the measure, the overlap
+// test and the copy of the text and its terminator.
+template <typename Char>
+inline __attribute__((always_inline)) errno_t CopyAcceptedText(Char *dest, size_t dest_size,
+                                                               const Char *src) {
+  const size_t length = LengthOrPast(src, dest_size);  // dest_size >= 1 here
+  if (VEL_UNLIKELY(length >= dest_size)) return Cleared(dest, ERANGE_CLEARED);
+  if (VEL_UNLIKELY(RunsOverlap(dest, src, length))) return Cleared(dest, EOVERLAP_CLEARED);
+  return CopyDisjoint(dest, src, (length + 1) * sizeof(Char), dest_size);
+}
+
+#if defined(VEL_AVX2_SCAN)
+// On x86-64 the narrow form is picked when the library is loaded: with AVX2,
+// a 32-byte scan and 32-byte moves, with no call for texts up to
+// kAvx2ScanMax; otherwise strnlen and CopyDisjoint.
+VEL_KEEP_WHOLE errno_t CopyAcceptedNarrow(char *dest, size_t dest_size, const char *src) {
+  return CopyAcceptedText(dest, dest_size, src);
+}
+
+// A text of `length` characters that fits, too long for the inline copy.
+VEL_KEEP_WHOLE errno_t CopyNarrowMeasured(char *dest, size_t, const char *src, size_t length) {
+  if (VEL_UNLIKELY(RunsOverlap(dest, src, length))) return Cleared(dest, EOVERLAP_CLEARED);
+  memcpy(dest, src, length + 1);
+  return ESUCCESS;
+}
+
+// The rest of a text the 32-byte scan did not finish: none of the first
+// `done` characters is the terminator, done < dest_size.
+VEL_KEEP_WHOLE errno_t CopyNarrowFrom(char *dest, size_t dest_size, const char *src,
+                                      size_t done) {
+  const size_t length = done + strnlen(src + done, dest_size - done);
+  if (VEL_UNLIKELY(length >= dest_size)) return Cleared(dest, ERANGE_CLEARED);
+  return CopyNarrowMeasured(dest, dest_size, src, length);
+}
+
+VEL_KEEP_WHOLE __attribute__((target("avx2"))) errno_t CopyAcceptedNarrowAvx2(char *dest,
+                                                                              size_t dest_size,
+                                                                              const char *src) {
+  const size_t length = Avx2ScanPrefix(src, dest_size);
+  if (VEL_UNLIKELY(length >= dest_size)) return Cleared(dest, ERANGE_CLEARED);
+  if (length >= kAvx2ScanMax) return CopyNarrowFrom(dest, dest_size, src, length);
+  // src[length] is the terminator.
+  if (length >= kMidCopyMax) return CopyNarrowMeasured(dest, dest_size, src, length);
+  if (VEL_UNLIKELY(RunsOverlap(dest, src, length))) return Cleared(dest, EOVERLAP_CLEARED);
+  Avx2CopyShort(dest, src, length + 1);
+  return ESUCCESS;
+}
+#endif
+
+}  // namespace
+
+#if defined(VEL_AVX2_SCAN)
+extern "C" {
+static decltype(&CopyAcceptedNarrow) ResolveCopyAcceptedText() {
+  return HasAvx2() ? &CopyAcceptedNarrowAvx2 : &CopyAcceptedNarrow;
+}
+}
+
+errno_t CopyAcceptedText(char *dest, size_t dest_size, const char *src)
+    __attribute__((ifunc("ResolveCopyAcceptedText")));
+#endif
+
+namespace {
+
 // strcpy_s, wcscpy_s. The common call passes one combined test and goes
 // straight to the overlap test and the copy.
 template <typename Char>
 errno_t CopyText(Char *dest, size_t dest_size, const Char *src) {
   if (VEL_LIKELY(CopyArgumentsAccepted(dest, dest_size, src))) {
-    const size_t length = LengthOrPast(src, dest_size);  // dest_size >= 1 here
-    if (VEL_UNLIKELY(length >= dest_size)) return Cleared(dest, ERANGE_CLEARED);
-    if (VEL_UNLIKELY(RunsOverlap(dest, src, length))) return Cleared(dest, EOVERLAP_CLEARED);
-    // The text and its terminator.
-    return CopyDisjoint(dest, src, (length + 1) * sizeof(Char), dest_size);
+#if defined(VEL_AVX2_SCAN)
+    if constexpr (sizeof(Char) == 1) return vel::CopyAcceptedText(dest, dest_size, src);
+#endif
+    return CopyAcceptedText(dest, dest_size, src);
   }
   return RefuseCopy(dest, dest_size, src);
 }

@@ -1,6 +1,8 @@
 // The bounded length scan of narrow text, inline on AArch64: there a call to
 // strnlen and the frame around it cost more than the scan of a short text.
-// On x86-64 the C library's wider vector scans win from a few bytes up.
+// On x86-64 the baseline 16-byte scan loses to the C library's wider one;
+// there a 32-byte scan (Avx2ScanLength) serves the string copies on
+// processors with AVX2, and strnlen the rest.
 #pragma once
 
 #include "core/result.h"
@@ -10,17 +12,22 @@
 #if defined(__aarch64__)
 #include <arm_neon.h>
 #define VEL_BLOCK_SCAN 1
+#elif defined(__x86_64__)
+#include <immintrin.h>
+#define VEL_AVX2_SCAN 1
 #endif
 
-// The scan reads whole aligned 16-byte blocks, bytes around the text
-// included; a sanitizer would report those bytes, so sanitized builds keep
-// strnlen, which reads exactly what it uses.
+// The scans read whole aligned blocks, bytes around the text included; a
+// sanitizer would report those bytes, so sanitized builds keep strnlen, which
+// reads exactly what it uses.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #undef VEL_BLOCK_SCAN
+#undef VEL_AVX2_SCAN
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
     __has_feature(memory_sanitizer)
 #undef VEL_BLOCK_SCAN
+#undef VEL_AVX2_SCAN
 #endif
 #endif
 
@@ -50,6 +57,51 @@ inline size_t Found(size_t at, uint64_t bits) {
 }
 
 }  // namespace block_scan
+#endif
+
+#if defined(VEL_AVX2_SCAN)
+// Bytes past the start at which Avx2ScanPrefix stops: on long texts the C
+// library's scan is the faster one.
+inline constexpr size_t kAvx2ScanMax = 256;
+
+// One bit per byte of a 32-byte block, set where the byte is 0.
+__attribute__((target("avx2"), always_inline)) inline uint32_t Avx2ZeroBits(__m256i block) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, __m256i{})));
+}
+__attribute__((target("avx2"), always_inline)) inline __m256i Avx2Load(uintptr_t p) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i *>(p));
+}
+
+// A position p, none of the first p characters of s the terminator, with
+// either s[p] the terminator or p >= min(bound, kAvx2ScanMax); bound >= 1.
+// Reads aligned 32-byte blocks (an aligned block never straddles a page, so
+// reading all of it cannot fault); bytes at or past the bound never make p
+// smaller than the bound. For callers built for AVX2.
+__attribute__((target("avx2"), always_inline)) inline size_t Avx2ScanPrefix(const char *s,
+                                                                             size_t bound) {
+  const uintptr_t start = Addr(s);
+  uintptr_t block = start & ~uintptr_t{31};
+  const uint32_t first = Avx2ZeroBits(Avx2Load(block)) >> (start - block);
+  if (first != 0) return static_cast<size_t>(__builtin_ctz(first));
+  const size_t scanned = bound < kAvx2ScanMax ? bound : kAvx2ScanMax;
+  block += 32;
+  if (block - start >= scanned) return block - start;
+  if ((block & 32) != 0) {  // one more single block up to a 64-byte boundary
+    const uint32_t bits = Avx2ZeroBits(Avx2Load(block));
+    if (bits != 0) return block - start + static_cast<size_t>(__builtin_ctz(bits));
+    block += 32;
+  }
+  // Pairs of blocks, each pair within one 64-byte line.
+  for (; block - start < scanned; block += 64) {
+    const __m256i low = Avx2Load(block);
+    const __m256i high = Avx2Load(block + 32);
+    if (Avx2ZeroBits(_mm256_min_epu8(low, high)) != 0) {
+      const uint64_t bits = Avx2ZeroBits(low) | uint64_t{Avx2ZeroBits(high)} << 32;
+      return block - start + static_cast<size_t>(__builtin_ctzll(bits));
+    }
+  }
+  return block - start;
+}
 #endif
 
 // Characters of s before its terminator when one lies among the first
