@@ -265,15 +265,15 @@ TYPED_TEST_SUITE(BoundedReads, Chars);
 
 TYPED_TEST(BoundedReads, TerminatedSourceAtPageEnd) {
   using Char = TypeParam;
-  test::PageEnd page(256 * sizeof(Char));
-  for (size_t length = 0; length <= 200; ++length) {
+  test::PageEnd page(512 * sizeof(Char));
+  for (size_t length = 0; length <= 400; ++length) {
     SCOPED_TRACE(length);
     std::basic_string<Char> text(length, Char{'x'});
     const Char *src = page.Place(text.c_str(), length + 1);
-    test::Guarded<Char> dest(250);
-    EXPECT_EQ(Fns<Char>::Copy(dest.data(), 250, src, 0), ESUCCESS);
+    test::Guarded<Char> dest(450);
+    EXPECT_EQ(Fns<Char>::Copy(dest.data(), 450, src, 0), ESUCCESS);
     EXPECT_TRUE(dest.OnlyChanged(0, length + 1));
-    EXPECT_EQ(Fns<Char>::CopyN(dest.data(), 250, src, 1000), ESUCCESS);
+    EXPECT_EQ(Fns<Char>::CopyN(dest.data(), 450, src, 1000), ESUCCESS);
     EXPECT_EQ(std::basic_string<Char>(dest.data()), text);
   }
 }
@@ -301,15 +301,16 @@ TYPED_TEST(BoundedReads, UnterminatedSourceAtPageEnd) {
 }
 
 // Every length of unterminated source up to the page end, so that the bound
-// falls at every position of the scan's blocks.
+// falls at every position of the scan's blocks and on both sides of the
+// handover to the C library.
 TYPED_TEST(BoundedReads, UnterminatedSourcesOfEveryLengthAtPageEnd) {
   using Char = TypeParam;
-  test::PageEnd page(256 * sizeof(Char));
-  for (size_t length = 1; length <= 200; ++length) {
+  test::PageEnd page(512 * sizeof(Char));
+  for (size_t length = 1; length <= 400; ++length) {
     SCOPED_TRACE(length);
     const std::basic_string<Char> text(length, Char{'z'});
     const Char *src = page.Place(text.data(), length);
-    test::Guarded<Char> dest(250);
+    test::Guarded<Char> dest(450);
     EXPECT_EQ(Fns<Char>::Copy(dest.data(), length, src, 0), ERANGE_CLEARED);
     EXPECT_EQ(Fns<Char>::CopyN(dest.data(), length + 1, src, length), ESUCCESS);
     EXPECT_EQ(std::basic_string<Char>(dest.data()), text);
