@@ -83,9 +83,9 @@ inline __attribute__((always_inline)) errno_t CopyChecked(Char *dest, size_t des
 }
 
 #if defined(VEL_AVX2_SCAN)
-// On x86-64 the narrow form is picked when the library is loaded: with AVX2,
-// a 32-byte scan and 32-byte moves, with no call for texts up to
-// kAvx2ScanMax; otherwise strnlen and CopyDisjoint.
+// On x86-64 the narrow forms are picked when the library is loaded: with
+// AVX2, a 32-byte scan and 32-byte moves, with no call for texts up to
+// kMidCopyMax; otherwise strnlen and CopyDisjoint.
 VEL_KEEP_WHOLE errno_t CopyAcceptedNarrow(char *dest, size_t dest_size, const char *src) {
   return CopyAcceptedText(dest, dest_size, src);
 }
@@ -97,22 +97,11 @@ VEL_KEEP_WHOLE errno_t CopyNarrowMeasured(char *dest, size_t, const char *src, s
   return ESUCCESS;
 }
 
-// The rest of a text the 32-byte scan did not finish: none of the first
-// `done` characters is the terminator, done < dest_size.
-VEL_KEEP_WHOLE errno_t CopyNarrowFrom(char *dest, size_t dest_size, const char *src,
-                                      size_t done) {
-  const size_t length = done + strnlen(src + done, dest_size - done);
-  if (VEL_UNLIKELY(length >= dest_size)) return Cleared(dest, ERANGE_CLEARED);
-  return CopyNarrowMeasured(dest, dest_size, src, length);
-}
-
 VEL_KEEP_WHOLE __attribute__((target("avx2"))) errno_t CopyAcceptedNarrowAvx2(char *dest,
                                                                               size_t dest_size,
                                                                               const char *src) {
-  const size_t length = Avx2ScanPrefix(src, dest_size);
+  const size_t length = Avx2ScanLength(src, dest_size);
   if (VEL_UNLIKELY(length >= dest_size)) return Cleared(dest, ERANGE_CLEARED);
-  if (length >= kAvx2ScanMax) return CopyNarrowFrom(dest, dest_size, src, length);
-  // src[length] is the terminator.
   if (length >= kMidCopyMax) return CopyNarrowMeasured(dest, dest_size, src, length);
   if (VEL_UNLIKELY(RunsOverlap(dest, src, length))) return Cleared(dest, EOVERLAP_CLEARED);
   Avx2CopyShort(dest, src, length + 1);
@@ -128,27 +117,15 @@ VEL_KEEP_WHOLE errno_t PlaceNarrow(char *dest, size_t dest_size, const char *src
   return PlaceBounded(dest, dest_size, src, m);
 }
 
-// The rest of a bounded measure the 32-byte scan did not finish: none of the
-// first `done` characters is the terminator, done below the bound.
-VEL_KEEP_WHOLE errno_t BoundedNarrowFrom(char *dest, size_t dest_size, const char *src,
-                                         size_t count, size_t done) {
-  const size_t bound = count < dest_size ? count : dest_size;
-  const size_t m = done + strnlen(src + done, bound - done);
-  if (VEL_UNLIKELY(m == dest_size)) return Cleared(dest, ERANGE_CLEARED);
-  return PlaceNarrow(dest, dest_size, src, m);
-}
-
 VEL_KEEP_WHOLE __attribute__((target("avx2"))) errno_t CopyBoundedNarrowAvx2(char *dest,
                                                                              size_t dest_size,
                                                                              const char *src,
                                                                              size_t count) {
   const size_t bound = count < dest_size ? count : dest_size;  // count >= 1 here
-  size_t m = Avx2ScanPrefix(src, bound);
+  size_t m = Avx2ScanLength(src, bound);
   if (m >= bound) {  // no terminator among the first `bound` characters
     if (count >= dest_size) return Cleared(dest, ERANGE_CLEARED);
     m = count;
-  } else if (m >= kAvx2ScanMax) {
-    return BoundedNarrowFrom(dest, dest_size, src, count, m);
   }
   if (m >= kMidCopyMax) return PlaceNarrow(dest, dest_size, src, m);
   if (dest != src) {

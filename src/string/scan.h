@@ -60,10 +60,6 @@ inline size_t Found(size_t at, uint64_t bits) {
 #endif
 
 #if defined(VEL_AVX2_SCAN)
-// Bytes past the start at which Avx2ScanPrefix stops: on long texts the C
-// library's scan is the faster one.
-inline constexpr size_t kAvx2ScanMax = 256;
-
 // One bit per byte of a 32-byte block, set where the byte is 0.
 __attribute__((target("avx2"), always_inline)) inline uint32_t Avx2ZeroBits(__m256i block) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, __m256i{})));
@@ -72,35 +68,32 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Avx2Load(uintptr_t
   return _mm256_load_si256(reinterpret_cast<const __m256i *>(p));
 }
 
-// A position p, none of the first p characters of s the terminator, with
-// either s[p] the terminator or p >= min(bound, kAvx2ScanMax); bound >= 1.
-// Reads aligned 32-byte blocks (an aligned block never straddles a page, so
-// reading all of it cannot fault); bytes at or past the bound never make p
-// smaller than the bound. For callers built for AVX2.
-__attribute__((target("avx2"), always_inline)) inline size_t Avx2ScanPrefix(const char *s,
+// As ScanLengthNonEmpty below, in aligned 32-byte blocks, and in groups of
+// four from a 128-byte boundary on: no group straddles a page, so reading
+// all of it cannot fault. For callers built for AVX2.
+__attribute__((target("avx2"), always_inline)) inline size_t Avx2ScanLength(const char *s,
                                                                              size_t bound) {
   const uintptr_t start = Addr(s);
   uintptr_t block = start & ~uintptr_t{31};
   const uint32_t first = Avx2ZeroBits(Avx2Load(block)) >> (start - block);
   if (first != 0) return static_cast<size_t>(__builtin_ctz(first));
-  const size_t scanned = bound < kAvx2ScanMax ? bound : kAvx2ScanMax;
-  block += 32;
-  if (block - start >= scanned) return block - start;
-  if ((block & 32) != 0) {  // one more single block up to a 64-byte boundary
+  // Single blocks up to a 128-byte boundary.
+  for (block += 32; (block & 127) != 0; block += 32) {
+    if (block - start >= bound) return bound;
     const uint32_t bits = Avx2ZeroBits(Avx2Load(block));
     if (bits != 0) return block - start + static_cast<size_t>(__builtin_ctz(bits));
-    block += 32;
   }
-  // Pairs of blocks, each pair within one 64-byte line.
-  for (; block - start < scanned; block += 64) {
-    const __m256i low = Avx2Load(block);
-    const __m256i high = Avx2Load(block + 32);
-    if (Avx2ZeroBits(_mm256_min_epu8(low, high)) != 0) {
-      const uint64_t bits = Avx2ZeroBits(low) | uint64_t{Avx2ZeroBits(high)} << 32;
-      return block - start + static_cast<size_t>(__builtin_ctzll(bits));
+  for (; block - start < bound; block += 128) {
+    const __m256i a = Avx2Load(block), b = Avx2Load(block + 32);
+    const __m256i c = Avx2Load(block + 64), d = Avx2Load(block + 96);
+    if (Avx2ZeroBits(_mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(c, d))) != 0) {
+      const uint64_t low = Avx2ZeroBits(a) | uint64_t{Avx2ZeroBits(b)} << 32;
+      if (low != 0) return block - start + static_cast<size_t>(__builtin_ctzll(low));
+      const uint64_t high = Avx2ZeroBits(c) | uint64_t{Avx2ZeroBits(d)} << 32;
+      return block + 64 - start + static_cast<size_t>(__builtin_ctzll(high));
     }
   }
-  return block - start;
+  return bound;
 }
 #endif
 
