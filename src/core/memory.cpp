@@ -174,15 +174,16 @@ VEL_KEEP_WHOLE __attribute__((target("avx2"))) int CopyMidAvx2(void *dest, size_
 
 }  // namespace
 
-// Runs once, when the dynamic linker resolves CopyMid.
+// Runs once, when the dynamic linker resolves CopyMid. C names, for the
+// ifunc attribute; hidden like every internal routine.
 extern "C" {
-static decltype(&CopyMidBaseline) ResolveCopyMid() {
+decltype(&CopyMidBaseline) VelResolveCopyMid() {
   return HasAvx2() ? &CopyMidAvx2 : &CopyMidBaseline;
 }
 }
 
 int CopyMid(void *dest, size_t unused, const void *src, size_t n)
-    __attribute__((ifunc("ResolveCopyMid")));
+    __attribute__((ifunc("VelResolveCopyMid")));
 #endif
 
 errno_t ClassifyCopy(void *dest, size_t dest_size, const void *src, size_t count) {

@@ -6,9 +6,16 @@
 namespace vel {
 namespace {
 
+// Out of line where strcpy_s ends in a jump, so that it needs no frame.
+#if defined(VEL_AVX2_SCAN)
+#define VEL_REFUSE_COPY_INLINE __attribute__((noinline))
+#else
+#define VEL_REFUSE_COPY_INLINE
+#endif
+
 // A call the combined test of CopyText refused, classified in the fixed order.
 template <typename Char>
-__attribute__((noinline)) errno_t RefuseCopy(Char *dest, size_t dest_size, const Char *src) {
+VEL_REFUSE_COPY_INLINE errno_t RefuseCopy(Char *dest, size_t dest_size, const Char *src) {
   if (!SizeInRange<Char>(dest_size)) return ERANGE;
   if (dest == nullptr) return EINVAL;
   if (src == nullptr) return Cleared(dest, EINVAL_CLEARED);
@@ -140,21 +147,22 @@ VEL_KEEP_WHOLE __attribute__((target("avx2"))) errno_t CopyBoundedNarrowAvx2(cha
 }  // namespace
 
 #if defined(VEL_AVX2_SCAN)
+// Run once, when the dynamic linker resolves the two routines below.
 extern "C" {
-static decltype(&CopyAcceptedNarrow) ResolveCopyNarrowText() {
+decltype(&CopyAcceptedNarrow) VelResolveCopyNarrowText() {
   return HasAvx2() ? &CopyAcceptedNarrowAvx2 : &CopyAcceptedNarrow;
 }
-static decltype(&CopyBoundedNarrow) ResolveCopyNarrowBounded() {
+decltype(&CopyBoundedNarrow) VelResolveCopyNarrowBounded() {
   return HasAvx2() ? &CopyBoundedNarrowAvx2 : &CopyBoundedNarrow;
 }
 }
 
 // strcpy_s after its combined test.
 errno_t CopyNarrowText(char *dest, size_t dest_size, const char *src)
-    __attribute__((ifunc("ResolveCopyNarrowText")));
+    __attribute__((ifunc("VelResolveCopyNarrowText")));
 // strncpy_s from the measure on, count >= 1.
 errno_t CopyNarrowBounded(char *dest, size_t dest_size, const char *src, size_t count)
-    __attribute__((ifunc("ResolveCopyNarrowBounded")));
+    __attribute__((ifunc("VelResolveCopyNarrowBounded")));
 #endif
 
 namespace {
