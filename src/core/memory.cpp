@@ -2,6 +2,11 @@
 
 #include "core/short_copy.h"
 
+#if defined(VEL_MID_COPY)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace vel {
 
 // Longest fill kept out of memset.
@@ -151,6 +156,37 @@ VEL_KEEP_WHOLE int CopyLong(void *dest, size_t, const void *src, size_t n) {
 #if defined(VEL_MID_COPY)
 namespace {
 
+// The processor has AVX2 and the system saves its registers. For the
+// resolvers that pick a routine when the library is loaded.
+bool HasAvx2() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+  if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return false;
+  unsigned low = 0, high = 0;
+  asm("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  if ((low & 6) != 6) return false;  // the 16- and 32-byte register state
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+  return (b & bit_AVX2) != 0;
+}
+
+// n bytes, 32K <= n <= 64K, in K 32-byte pieces from the start and K ending
+// at the last byte, all loaded before the first store. For callers built for
+// AVX2.
+template <size_t... I>
+__attribute__((target("avx2"), always_inline)) inline void Avx2Pieces(unsigned char *to,
+                                                                       const unsigned char *from,
+                                                                       size_t n,
+                                                                       std::index_sequence<I...>) {
+  constexpr size_t K = sizeof...(I);
+  const __m256i head[K] = {
+      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 32 * I))...};
+  const __m256i tail[K] = {
+      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + n - 32 * (K - I)))...};
+  (_mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 32 * I), head[I]), ...);
+  (_mm256_storeu_si256(reinterpret_cast<__m256i *>(to + n - 32 * (K - I)), tail[I]), ...);
+}
+
+
 // CopyMid without AVX2: the C library's memmove, which also serves
 // overlapping runs.
 VEL_KEEP_WHOLE int CopyMidBaseline(void *dest, size_t, const void *src, size_t n) {
@@ -165,9 +201,9 @@ VEL_KEEP_WHOLE __attribute__((target("avx2"))) int CopyMidAvx2(void *dest, size_
   const auto *from = static_cast<const unsigned char *>(src);
   static_assert(kMidCopyMin > 64 && kMidCopyMax <= 256);
   if (n <= 128) {
-    short_copy::Avx2Pieces(to, from, n, std::make_index_sequence<2>{});
+    Avx2Pieces(to, from, n, std::make_index_sequence<2>{});
   } else {
-    short_copy::Avx2Pieces(to, from, n, std::make_index_sequence<4>{});
+    Avx2Pieces(to, from, n, std::make_index_sequence<4>{});
   }
   return 0;
 }

@@ -7,11 +7,6 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__x86_64__)
-#include <cpuid.h>
-#include <immintrin.h>
-#endif
-
 #pragma GCC visibility push(hidden)
 
 namespace vel {
@@ -181,62 +176,11 @@ inline constexpr size_t kMidCopyMax = 256;
 // is read before anything is written, so the runs may overlap (the result is
 // then that of memmove). Arguments as CopyLong's.
 int CopyMid(void *dest, size_t unused, const void *src, size_t n);
-
-// The processor has AVX2 and the system saves its registers. For the
-// resolvers that pick a routine when the library is loaded.
-inline bool HasAvx2() {
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
-  if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return false;
-  unsigned low = 0, high = 0;
-  asm("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-  if ((low & 6) != 6) return false;  // the 16- and 32-byte register state
-  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
-  return (b & bit_AVX2) != 0;
-}
-
-namespace short_copy {
-
-// n bytes, 32K <= n <= 64K, in K 32-byte pieces from the start and K ending
-// at the last byte, all loaded before the first store. For callers built for
-// AVX2.
-template <size_t... I>
-__attribute__((target("avx2"), always_inline)) inline void Avx2Pieces(unsigned char *to,
-                                                                       const unsigned char *from,
-                                                                       size_t n,
-                                                                       std::index_sequence<I...>) {
-  constexpr size_t K = sizeof...(I);
-  const __m256i head[K] = {
-      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 32 * I))...};
-  const __m256i tail[K] = {
-      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + n - 32 * (K - I)))...};
-  (_mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 32 * I), head[I]), ...);
-  (_mm256_storeu_si256(reinterpret_cast<__m256i *>(to + n - 32 * (K - I)), tail[I]), ...);
-}
-
-}  // namespace short_copy
-
-// Copies n bytes, 1 <= n <= kMidCopyMax, at any alignment: as CopyShort, in
-// 32-byte pieces above kShortCopyMax. For callers built for AVX2.
-__attribute__((target("avx2"), always_inline)) inline void Avx2CopyShort(void *dest,
-                                                                         const void *src,
-                                                                         size_t n) {
-  auto *to = static_cast<unsigned char *>(dest);
-  const auto *from = static_cast<const unsigned char *>(src);
-  if (n < 16) {
-    short_copy::CopyBelow16(to, from, n);
-  } else if (n <= 64) {
-    short_copy::Copy16To64(to, from, n);
-  } else if (n <= 128) {
-    short_copy::Avx2Pieces(to, from, n, std::make_index_sequence<2>{});
-  } else {
-    short_copy::Avx2Pieces(to, from, n, std::make_index_sequence<4>{});
-  }
-}
 #endif
 
 // Copies n bytes, n >= 1, between runs that do not overlap: inline up to
-// kShortCopyMax, then CopyMid (x86-64), CopyLong (AArch64) or memcpy. Returns 0, for callers to pass on as their success code.
+// kShortCopyMax, then CopyMid (x86-64), CopyLong (AArch64) or memcpy. Returns
+// 0, for callers to pass on as their success code.
 inline __attribute__((always_inline)) int CopyDisjoint(void *dest, const void *src, size_t n,
                                                        size_t passed_on) {
   auto *to = static_cast<unsigned char *>(dest);

@@ -1,8 +1,6 @@
 // The bounded length scan of narrow text, inline on AArch64: there a call to
 // strnlen and the frame around it cost more than the scan of a short text.
-// On x86-64 the baseline 16-byte scan loses to the C library's wider one;
-// there a 32-byte scan (Avx2ScanLength) serves the string copies on
-// processors with AVX2, and strnlen the rest.
+// On x86-64 the C library's wider vector scans win from a few bytes up.
 #pragma once
 
 #include "core/result.h"
@@ -12,22 +10,17 @@
 #if defined(__aarch64__)
 #include <arm_neon.h>
 #define VEL_BLOCK_SCAN 1
-#elif defined(__x86_64__)
-#include <immintrin.h>
-#define VEL_AVX2_SCAN 1
 #endif
 
-// The scans read whole aligned blocks, bytes around the text included; a
-// sanitizer would report those bytes, so sanitized builds keep strnlen, which
-// reads exactly what it uses.
+// The scan reads whole aligned 16-byte blocks, bytes around the text
+// included; a sanitizer would report those bytes, so sanitized builds keep
+// strnlen, which reads exactly what it uses.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #undef VEL_BLOCK_SCAN
-#undef VEL_AVX2_SCAN
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
     __has_feature(memory_sanitizer)
 #undef VEL_BLOCK_SCAN
-#undef VEL_AVX2_SCAN
 #endif
 #endif
 
@@ -57,44 +50,6 @@ inline size_t Found(size_t at, uint64_t bits) {
 }
 
 }  // namespace block_scan
-#endif
-
-#if defined(VEL_AVX2_SCAN)
-// One bit per byte of a 32-byte block, set where the byte is 0.
-__attribute__((target("avx2"), always_inline)) inline uint32_t Avx2ZeroBits(__m256i block) {
-  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, __m256i{})));
-}
-__attribute__((target("avx2"), always_inline)) inline __m256i Avx2Load(uintptr_t p) {
-  return _mm256_load_si256(reinterpret_cast<const __m256i *>(p));
-}
-
-// As ScanLengthNonEmpty below, in aligned 32-byte blocks, and in groups of
-// four from a 128-byte boundary on: no group straddles a page, so reading
-// all of it cannot fault. For callers built for AVX2.
-__attribute__((target("avx2"), always_inline)) inline size_t Avx2ScanLength(const char *s,
-                                                                             size_t bound) {
-  const uintptr_t start = Addr(s);
-  uintptr_t block = start & ~uintptr_t{31};
-  const uint32_t first = Avx2ZeroBits(Avx2Load(block)) >> (start - block);
-  if (first != 0) return static_cast<size_t>(__builtin_ctz(first));
-  // Single blocks up to a 128-byte boundary.
-  for (block += 32; (block & 127) != 0; block += 32) {
-    if (block - start >= bound) return bound;
-    const uint32_t bits = Avx2ZeroBits(Avx2Load(block));
-    if (bits != 0) return block - start + static_cast<size_t>(__builtin_ctz(bits));
-  }
-  for (; block - start < bound; block += 128) {
-    const __m256i a = Avx2Load(block), b = Avx2Load(block + 32);
-    const __m256i c = Avx2Load(block + 64), d = Avx2Load(block + 96);
-    if (Avx2ZeroBits(_mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(c, d))) != 0) {
-      const uint64_t low = Avx2ZeroBits(a) | uint64_t{Avx2ZeroBits(b)} << 32;
-      if (low != 0) return block - start + static_cast<size_t>(__builtin_ctzll(low));
-      const uint64_t high = Avx2ZeroBits(c) | uint64_t{Avx2ZeroBits(d)} << 32;
-      return block + 64 - start + static_cast<size_t>(__builtin_ctzll(high));
-    }
-  }
-  return bound;
-}
 #endif
 
 // Characters of s before its terminator when one lies among the first
