@@ -329,12 +329,22 @@ template <typename Char>
             digits = true;
           }
         }
-        while (IsNumberDigit<NumberBase::kHex>(c)) {
-          m = HexAccumulate(m, c, &over);
-          digits = true;
+        // Before the 17th digit the value is below 2^60: no test either.
+        const char *const first = pos;
+        const char *const quick = static_cast<size_t>(limit - pos) > 16 * kUnit ? pos + 16 * kUnit : limit;
+        while (pos != quick && IsNumberDigit<NumberBase::kHex>(c = Source::Decode(pos))) {
+          m = m * 16 + HexDigitValue(c);
           pos += kUnit;
-          c = peek();
         }
+        if (pos == quick) {
+          c = peek();
+          while (IsNumberDigit<NumberBase::kHex>(c)) {
+            m = HexAccumulate(m, c, &over);
+            pos += kUnit;
+            c = peek();
+          }
+        }
+        if (pos != first) digits = true;
       }
       last = c;
       if (!digits) return leave(true, ScanEnd::kMatchFailure);
