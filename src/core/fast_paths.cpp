@@ -1,5 +1,7 @@
 // Fixed-size fast paths: the count picks, through a table with one entry per
 // count, a straight-line sequence of loads and stores for exactly that count.
+// This C++ form serves the targets without an assembly one
+// (fast_paths_aarch64.S).
 #include "core/memory.h"
 #include "core/short_copy.h"
 
