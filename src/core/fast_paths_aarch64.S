@@ -303,16 +303,9 @@ memcpy_sOptTc:
   .size memcpy_sOptTc, . - memcpy_sOptTc
 
 // A call the chain turned away, with x8 = count - 1 and x9 = dest - src: the
-// exact test of memcpy_s (of the Tc form: without the size limit).
-vel_copy_other_asm:
-  add x0, x2, x9
-  tst x1, #0xffffffff80000000
-  ccmp x8, x1, #2, eq
-  b vel_copy_other_common
-vel_copy_other_tc:
-  add x0, x2, x9
-  cmp x8, x1
-vel_copy_other_common:
+// exact test of memcpy_s (of the Tc form: without the size limit), then the
+// route it calls for.
+.macro COPY_OTHER_TAIL
   ccmp x0, #0, #4, lo
   ccmp x2, #0, #4, ne
   ccmp x9, x3, #0, ne
@@ -322,12 +315,23 @@ vel_copy_other_common:
   b.hi VEL_COPY_LONG
   orr x10, x0, x2
   tst x10, #7
-  b.ne 1f
+  b.ne vel_copy_misaligned
   mov x0, #0
   adr x17, vel_copy_wide_table
   ldr x16, [x17, x8, lsl #3]
   br x16
-1:
+.endm
+
+vel_copy_other_asm:
+  add x0, x2, x9
+  tst x1, #0xffffffff80000000
+  ccmp x8, x1, #2, eq
+  COPY_OTHER_TAIL
+vel_copy_other_tc:
+  add x0, x2, x9
+  cmp x8, x1
+  COPY_OTHER_TAIL
+vel_copy_misaligned:
   adr x17, vel_copy_bytes_table
   ldr x16, [x17, x8, lsl #3]
   br x16
@@ -378,32 +382,37 @@ memset_sOptTc:
   br x16
   .size memset_sOptTc, . - memset_sOptTc
 
-vel_fill_other_asm:
-  tst x1, #0xffffffff80000000
-  ccmp x0, #0, #4, eq
-  b vel_fill_other_common
-vel_fill_other_tc:
-  cmp x0, #0
-vel_fill_other_common:
+.macro FILL_OTHER_TAIL
   ccmp x3, x1, #2, ne               // ls: count <= dest_size
   b.hi VEL_CLASSIFY_FILL
   cmp x3, #32
   b.hi VEL_FILL_LONG
-  cbz x3, 2f
+  cbz x3, vel_fill_nothing
   sub x8, x3, #1
   adr x17, vel_fill_bytes_table
   tst x0, #7
-  b.ne 1f
+  b.ne vel_fill_dispatch
   adr x16, vel_fill_zero_table
   cmp w2, #0
   csel x17, x16, x17, eq
   adr x16, vel_fill_ones_table
   cmp w2, #255
   csel x17, x16, x17, eq
-1:
   ldr x16, [x17, x8, lsl #3]
   br x16
-2:
+.endm
+
+vel_fill_other_asm:
+  tst x1, #0xffffffff80000000
+  ccmp x0, #0, #4, eq
+  FILL_OTHER_TAIL
+vel_fill_other_tc:
+  cmp x0, #0
+  FILL_OTHER_TAIL
+vel_fill_dispatch:
+  ldr x16, [x17, x8, lsl #3]
+  br x16
+vel_fill_nothing:
   mov w0, #0
   ret
 
