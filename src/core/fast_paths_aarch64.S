@@ -2,15 +2,15 @@
 // one entry per count, a straight-line sequence of loads and stores for
 // exactly that count.
 //
-// The success test is one chain of conditional compares. On the copy side it
-// folds four conditions into one mask test: count - 1 < 64 (which also
-// rejects count 0), both pointers multiples of 8 and, for the Asm form,
-// dest_size <= SIZE_LIMIT. The mask test writes its result, 0 on the fast
-// path, to x0, which is then the return value: the wide routes address the
-// destination as src + (dest - src). Every call the chain turns away goes to
-// an exact second test, which sends valid calls on (misaligned pointers to
-// the byte route, counts above 64 to CopyLong) and failing ones to the shared
-// classifier, so results and clearing are those of memcpy_s and memset_s.
+// The success test is one chain of conditional compares. On the copy side one
+// mask test covers count - 1 < 64 (which also rejects count 0), both pointers
+// multiples of 8 and, for the Asm form, dest_size <= SIZE_LIMIT. The mask
+// test writes its result, 0 on the fast path, to x0, which is then the return
+// value: the wide routes address the destination as src + (dest - src).
+// Every call the chain turns away goes to an exact second test, which sends
+// valid calls on (misaligned pointers to the byte route, counts above 64 to
+// CopyLong) and failing ones to the shared classifier, so results and
+// clearing are those of memcpy_s and memset_s.
 
 #if defined(__ARM_FEATURE_BTI_DEFAULT) && __ARM_FEATURE_BTI_DEFAULT
 #define VEL_ENTRY bti c
