@@ -225,4 +225,38 @@ TEST(FastPathFill, AgreesWithMemsetSOnEveryOutcome) {
   }
 }
 
+// Runs that end right before an inaccessible page: a read or write past
+// `count` faults. Both pointers are multiples of 8 when the count is.
+TEST(FastPathCopy, ReadsAndWritesNothingPastCount) {
+  test::PageEnd from(128);
+  test::PageEnd to(128);
+  for (const auto &v : kVariants) {
+    for (size_t count = 1; count <= 65; ++count) {
+      SCOPED_TRACE(std::string(v.name) + " count " + std::to_string(count));
+      std::vector<unsigned char> bytes(count);
+      for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(i + 1);
+      const unsigned char *src = from.Place(bytes.data(), count);
+      unsigned char *dest = to.Tail<unsigned char>(count);
+      ASSERT_EQ(v.copy(dest, count, src, count), ESUCCESS);
+      ASSERT_EQ(0, memcmp(dest, bytes.data(), count));
+    }
+  }
+}
+
+TEST(FastPathFill, WritesNothingPastCount) {
+  test::PageEnd to(64);
+  for (const auto &v : kVariants) {
+    for (size_t count = 1; count <= 33; ++count) {
+      for (int fill : {0, 255, 0x41}) {
+        SCOPED_TRACE(std::string(v.name) + " count " + std::to_string(count) + " fill " +
+                     std::to_string(fill));
+        unsigned char *dest = to.Tail<unsigned char>(count);
+        ASSERT_EQ(v.fill(dest, count, fill, count), ESUCCESS);
+        ASSERT_EQ(std::vector<unsigned char>(dest, dest + count),
+                  std::vector<unsigned char>(count, static_cast<unsigned char>(fill)));
+      }
+    }
+  }
+}
+
 }  // namespace
