@@ -308,16 +308,17 @@ FormattedFloat VelFloatText(uint32_t flagBits, int32_t width, int32_t precision,
 }
 
 template <typename Char>
-Step VelWriteDouble(OutputCursor<Char> &out, PrintDirective<Char> &d, double value, char conv) {
-  const int32_t precision = d.precision < 0 ? 6 : d.precision;
+Step VelWriteDouble(OutputCursor<Char> &out, uint32_t flagBits, int32_t width,
+                    int32_t directivePrecision, char *workBuffer, double value, char conv) {
+  const int32_t precision = directivePrecision < 0 ? 6 : directivePrecision;
   if (precision > kDoublePrecisionLimit) return Step::kGo;
   Radix radix;
   // glibc rounds in the current rounding mode; only to-nearest is done here.
   if (!RoundsToNearest() || !radix.Load<Char>()) {
     return WriteFormattedFloat(
-        out, LibraryText(d.flagBits, d.width, precision, conv, d.workBuffer, value));
+        out, LibraryText(flagBits, width, precision, conv, workBuffer, value));
   }
-  const uint32_t flags = d.flagBits;
+  const uint32_t flags = flagBits;
   const bool upper = conv == 'E' || conv == 'F' || conv == 'G';
   Plan p;
   p.sign = std::signbit(value)        ? '-'
@@ -355,8 +356,8 @@ Step VelWriteDouble(OutputCursor<Char> &out, PrintDirective<Char> &d, double val
     }
   }
   const size_t total = body + (p.sign != 0 ? 1 : 0);
-  const size_t width = Units(d.width);
-  p.pad = width > total ? width - total : 0;
+  const size_t field = Units(width);
+  p.pad = field > total ? field - total : 0;
   if (total + p.pad <= out.room) {
     DirectWriter<Char> w{out.next};
     Emit(w, p, radix);
@@ -368,8 +369,9 @@ Step VelWriteDouble(OutputCursor<Char> &out, PrintDirective<Char> &d, double val
   return w.Finish();
 }
 
-template Step VelWriteDouble<char>(OutputCursor<char> &, PrintDirective<char> &, double, char);
-template Step VelWriteDouble<wchar_t>(OutputCursor<wchar_t> &, PrintDirective<wchar_t> &, double,
-                                      char);
+template Step VelWriteDouble<char>(OutputCursor<char> &, uint32_t, int32_t, int32_t, char *, double,
+                                   char);
+template Step VelWriteDouble<wchar_t>(OutputCursor<wchar_t> &, uint32_t, int32_t, int32_t, char *,
+                                      double, char);
 
 }  // namespace vel
