@@ -11,22 +11,15 @@ namespace vel {
 template <typename Char>
 [[gnu::always_inline]] inline Step Convert(OutputCursor<Char> &out, PrintDirective<Char> &d,
                                            ArgList &args, Char conv) {
-  switch (conv) {
-    case 'd':
-    case 'i':
-    case 'u':
-    case 'o':
-    case 'x':
-    case 'X':
-    case 'p':
+  // conv is a conversion character, so within the table.
+  switch (velConversion.kind[static_cast<uint32_t>(conv) - kFirstConversion]) {
+    case CK_INTEGER:
       return ConvertInteger(out, d, args, conv);
-    case 'c':
-    case 'C':
-      return ConvertChar(out, d, args, conv);
-    case 's':
-    case 'S':
+    case CK_STRING:
       return ConvertString(out, d, args, conv);
-    default:  // 'e', 'E', 'f', 'F', 'g', 'G'
+    case CK_CHAR:
+      return ConvertChar(out, d, args, conv);
+    default:
       return ConvertFloat(out, d, args, conv);
   }
 }
