@@ -22,8 +22,11 @@ struct FormattedFloat {
 // Takes a long double from the argument list in every case, so that later
 // directives read their own arguments, and has the C library format it from
 // the parsed directive.
-FormattedFloat VelFloatText(uint32_t flagBits, int32_t width, int32_t precision, char conv,
-                            char *workBuffer, ArgList &args);
+__attribute__((visibility("hidden"))) FormattedFloat VelFloatText(uint32_t flagBits,
+                                                                   int32_t width,
+                                                                   int32_t precision, char conv,
+                                                                   char *workBuffer,
+                                                                   ArgList &args);
 
 // Writes a C library text and frees its heap block.
 template <typename Char>
@@ -37,14 +40,18 @@ template <typename Char>
 // Formats a double from the parsed directive straight into the output.  The
 // directive's fields come by value, so that the engine's record never has
 // its address taken.
+// Hidden, like the others the engine calls: direct calls, no global offset
+// table.
 template <typename Char>
-Step VelWriteDouble(OutputCursor<Char> &out, uint32_t flagBits, int32_t width, int32_t precision,
-                    char *workBuffer, double value, char conv);
+__attribute__((visibility("hidden"))) Step VelWriteDouble(OutputCursor<Char> &out,
+                                                          uint32_t flagBits, int32_t width,
+                                                          int32_t precision, char *workBuffer,
+                                                          double value, char conv);
 
-extern template Step VelWriteDouble<char>(OutputCursor<char> &, uint32_t, int32_t, int32_t, char *,
-                                          double, char);
-extern template Step VelWriteDouble<wchar_t>(OutputCursor<wchar_t> &, uint32_t, int32_t, int32_t,
-                                             char *, double, char);
+extern template __attribute__((visibility("hidden"))) Step VelWriteDouble<char>(
+    OutputCursor<char> &, uint32_t, int32_t, int32_t, char *, double, char);
+extern template __attribute__((visibility("hidden"))) Step VelWriteDouble<wchar_t>(
+    OutputCursor<wchar_t> &, uint32_t, int32_t, int32_t, char *, double, char);
 
 template <typename Char>
 [[gnu::always_inline]] inline Step ConvertFloat(OutputCursor<Char> &out, PrintDirective<Char> &d,
