@@ -136,9 +136,17 @@ template <typename Char>
 struct DirectWriter {
   Char *to;
 
+  // Narrow pieces of four or more are moved as overlapping words, shorter
+  // ones (most are none or one) by a loop that tests less.
   void Text(const char *s, size_t n) {
-    if (sizeof(Char) == 1 && n > 16) {
-      memcpy(to, s, n);
+    if constexpr (sizeof(Char) == 1) {
+      if (n < 4) {
+        for (size_t i = 0; i < n; ++i) to[i] = s[i];
+      } else if (n <= kShortCopyMax) {
+        CopyShort(to, s, n);
+      } else {
+        memcpy(to, s, n);
+      }
     } else {
       for (size_t i = 0; i < n; ++i) to[i] = static_cast<unsigned char>(s[i]);
     }
@@ -150,8 +158,12 @@ struct DirectWriter {
   }
   void One(char c) { *to++ = static_cast<unsigned char>(c); }
   void Fill(char c, size_t n) {
-    if (sizeof(Char) == 1 && n > 16) {
-      memset(to, c, n);
+    if constexpr (sizeof(Char) == 1) {
+      if (n < 4) {
+        for (size_t i = 0; i < n; ++i) to[i] = c;
+      } else {
+        FillShort(to, c, n);
+      }
     } else {
       for (size_t i = 0; i < n; ++i) to[i] = static_cast<Char>(c);
     }
