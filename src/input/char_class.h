@@ -1,8 +1,12 @@
 // Character classes of the scan engines, per character type: white space in
-// the format and in the input, and literal matching.
+// the format and in the input, literal matching, and the %[ sets.
 #pragma once
 
+#include "input/directive.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <cwctype>
 
 namespace vel {
@@ -37,5 +41,196 @@ struct ScanTraits<wchar_t> {
   // The unit 0xFFFFFFFF reads as end of input, which never matches.
   static bool Matches(int c, uint32_t unit) { return c != -1 && static_cast<uint32_t>(c) == unit; }
 };
+
+// A %[ set.  The values below 256 are a 256-bit map with the negation
+// already applied, so that the common test is one bit.  The wide engine keeps
+// 256..65535 in its heap bitmap `bits`, bit (v AND 7) of byte (v >> 3), of
+// which only the bytes in [lo, hi) belong to this set: the others read as
+// zero, and a byte is zero-filled when a member first needs it, so a set of
+// ASCII characters writes none of the 8192 bytes.
+struct ScanSet {
+  uint64_t low[4];
+  uint8_t *bits;
+  size_t lo;
+  size_t hi;
+  bool negated;
+};
+
+inline constexpr uint32_t kLowSetEnd = 256;
+
+// A fresh, empty set over the wide engine's bitmap (null for narrow scans).
+inline void ClearScanSet(ScanSet *set, uint8_t *bits) {
+  set->low[0] = set->low[1] = set->low[2] = set->low[3] = 0;
+  set->bits = bits;
+  set->lo = set->hi = 0;
+  set->negated = false;
+}
+
+// Zero-fills the bytes of `bits` that [k, k + 1) adds to the written range.
+inline void TakeHighSetByte(ScanSet *set, size_t k) {
+  if (set->lo == set->hi) {
+    set->bits[k] = 0;
+    set->lo = k;
+    set->hi = k + 1;
+  } else if (k < set->lo) {
+    memset(set->bits + k, 0, set->lo - k);
+    set->lo = k;
+  } else if (k >= set->hi) {
+    memset(set->bits + set->hi, 0, k + 1 - set->hi);
+    set->hi = k + 1;
+  }
+}
+
+// Marks a <= v <= b, all below 256, a word at a time.
+inline void MarkLowSpan(ScanSet *set, uint32_t a, uint32_t b) {
+  const uint32_t wa = a >> 6;
+  const uint32_t wb = b >> 6;
+  const uint64_t from = ~uint64_t{0} << (a & 63);
+  const uint64_t to = ~uint64_t{0} >> (63 - (b & 63));
+  if (wa == wb) {
+    set->low[wa] |= from & to;
+    return;
+  }
+  set->low[wa] |= from;
+  for (uint32_t w = wa + 1; w < wb; ++w) set->low[w] = ~uint64_t{0};
+  set->low[wb] |= to;
+}
+
+// Marks a <= v <= b, all in 256..65535: the two ends extend the written
+// range, the bytes between are then inside it.
+inline void MarkHighSpan(ScanSet *set, uint32_t a, uint32_t b) {
+  const size_t ka = a >> 3;
+  const size_t kb = b >> 3;
+  TakeHighSetByte(set, ka);
+  TakeHighSetByte(set, kb);
+  const unsigned low = 0xFFu << (a & 7);
+  const unsigned high = 0xFFu >> (7 - (b & 7));
+  if (ka == kb) {
+    set->bits[ka] = static_cast<uint8_t>(set->bits[ka] | (low & high));
+    return;
+  }
+  set->bits[ka] = static_cast<uint8_t>(set->bits[ka] | low);
+  if (kb > ka + 1) memset(set->bits + ka + 1, 0xFF, kb - ka - 1);
+  set->bits[kb] = static_cast<uint8_t>(set->bits[kb] | high);
+}
+
+// Values up to kMask: 0xFF for narrow sets, 0xFFFF for wide ones.
+template <uint32_t kMask>
+void MarkSetSpan(ScanSet *set, uint32_t a, uint32_t b) {
+  if (kMask < kLowSetEnd) {
+    MarkLowSpan(set, a, b);
+    return;
+  }
+  if (a < kLowSetEnd) MarkLowSpan(set, a, b < kLowSetEnd ? b : kLowSetEnd - 1);
+  if (b >= kLowSetEnd) MarkHighSpan(set, a < kLowSetEnd ? kLowSetEnd : a, b);
+}
+
+template <uint32_t kMask>
+void MarkSetMember(ScanSet *set, uint32_t v) {
+  if (kMask < kLowSetEnd || v < kLowSetEnd) {
+    set->low[v >> 6] |= uint64_t{1} << (v & 63);
+  } else {
+    MarkHighSpan(set, v, v);
+  }
+}
+
+// Marks [p, n], the values taken modulo kMask + 1.
+template <uint32_t kMask>
+void MarkSetRange(ScanSet *set, uint32_t p, uint32_t n) {
+  if (n - p >= kMask) {
+    MarkSetSpan<kMask>(set, 0, kMask);
+    return;
+  }
+  const uint32_t a = p & kMask;
+  const uint32_t b = n & kMask;
+  if (a <= b) {
+    MarkSetSpan<kMask>(set, a, b);
+  } else {
+    MarkSetSpan<kMask>(set, a, kMask);
+    MarkSetSpan<kMask>(set, 0, b);
+  }
+}
+
+// Parses the set whose '[' is at `at` into a cleared `set`.  Returns the
+// closing ']' or null when the format ends first.
+template <typename Char>
+const Char *ParseScanSet(const Char *at, ScanSet *set) {
+  constexpr uint32_t kMask = sizeof(Char) == 1 ? 0xFF : 0xFFFF;
+  constexpr uint64_t kNoPrevious = uint64_t{1} << 32;  // above every unit
+  const Char *p = at + 1;
+  if (Unit(*p) == '^') {
+    set->negated = true;
+    ++p;
+  }
+  uint64_t prev = kNoPrevious;
+  if (Unit(*p) == ']') {
+    MarkSetMember<kMask>(set, ']');
+    prev = ']';
+    ++p;
+  }
+  for (;; ++p) {
+    const uint32_t c = Unit(*p);
+    if (c == 0) return nullptr;
+    if (c == ']') break;
+    if (c == '-' && prev != kNoPrevious) {
+      const uint32_t n = Unit(p[1]);
+      if (n == ']') {
+        MarkSetMember<kMask>(set, '-');
+        prev = '-';
+        continue;
+      }
+      if (n == 0) return nullptr;
+      const uint32_t from = static_cast<uint32_t>(prev);
+      if (from <= n) {
+        MarkSetRange<kMask>(set, from, n);
+      } else {
+        MarkSetMember<kMask>(set, '-');
+        MarkSetMember<kMask>(set, n & kMask);
+      }
+      prev = kNoPrevious;
+      ++p;
+      continue;
+    }
+    MarkSetMember<kMask>(set, c & kMask);
+    prev = c;
+  }
+  if (set->negated) {
+    for (uint64_t &w : set->low) w = ~w;
+  }
+  return p;
+}
+
+inline bool InLowSet(const ScanSet *set, uint32_t u) { return (set->low[u >> 6] >> (u & 63)) & 1; }
+
+// Membership of an input character: a byte, or a wide unit (never one above
+// 0xFFFF, negated or not).
+template <typename Char>
+[[gnu::always_inline]] inline bool InScanSet(const ScanSet *set, uint32_t u) {
+  if constexpr (sizeof(Char) == 1) {
+    return InLowSet(set, u & 0xFF);
+  } else {
+    if (u < kLowSetEnd) return InLowSet(set, u);
+    if (u > 0xFFFF) return false;
+    const size_t k = u >> 3;
+    const bool marked = k >= set->lo && k < set->hi && ((set->bits[k] >> (u & 7)) & 1);
+    return marked != set->negated;
+  }
+}
+
+// How many of the n units at p, from the first, are members.
+template <typename Char>
+[[gnu::always_inline]] inline size_t ScanSetRun(const ScanSet *set, const char *p, size_t n) {
+  size_t k = 0;
+  if constexpr (sizeof(Char) == 1) {
+    while (k < n && InLowSet(set, static_cast<unsigned char>(p[k]))) ++k;
+  } else {
+    for (; k < n; ++k) {
+      uint32_t u;
+      memcpy(&u, p + k * sizeof(Char), sizeof u);
+      if (!InScanSet<Char>(set, u)) break;
+    }
+  }
+  return k;
+}
 
 }  // namespace vel

@@ -26,119 +26,6 @@ inline void ClearFirst(void *start, int8_t charKind) {
   }
 }
 
-// A set bitmap, bit (v AND 7) of byte (v >> 3) for the value v.  Bytes
-// outside [lo, hi) read as zero: a cleared bitmap is an empty range, and a
-// byte is zero-filled when a member first needs it, so clearing the 8192-byte
-// wide bitmap for every %[ costs only what the previous set used.
-struct ScanSet {
-  uint8_t *bits;
-  size_t lo;
-  size_t hi;
-};
-
-inline void ClearScanSet(ScanSet *set) { set->lo = set->hi = 0; }
-
-inline void MarkSetMember(ScanSet *set, uint32_t v) {
-  const size_t k = v >> 3;
-  if (set->lo == set->hi) {
-    set->bits[k] = 0;
-    set->lo = k;
-    set->hi = k + 1;
-  } else if (k < set->lo) {
-    memset(set->bits + k, 0, set->lo - k);
-    set->lo = k;
-  } else if (k >= set->hi) {
-    memset(set->bits + set->hi, 0, k + 1 - set->hi);
-    set->hi = k + 1;
-  }
-  set->bits[k] = static_cast<uint8_t>(set->bits[k] | (1u << (v & 7)));
-}
-
-inline bool IsSetMember(const ScanSet *set, uint32_t v) {
-  const size_t k = v >> 3;
-  return k >= set->lo && k < set->hi && ((set->bits[k] >> (v & 7)) & 1);
-}
-
-// Marks a <= v <= b: the two ends extend the written range, the values
-// between are then inside it.
-inline void MarkSetSpan(ScanSet *set, uint32_t a, uint32_t b) {
-  MarkSetMember(set, a);
-  MarkSetMember(set, b);
-  const size_t ka = a >> 3;
-  const size_t kb = b >> 3;
-  const unsigned low = 0xFFu << (a & 7);
-  const unsigned high = 0xFFu >> (7 - (b & 7));
-  if (ka == kb) {
-    set->bits[ka] = static_cast<uint8_t>(set->bits[ka] | (low & high));
-    return;
-  }
-  set->bits[ka] = static_cast<uint8_t>(set->bits[ka] | low);
-  for (size_t k = ka + 1; k < kb; ++k) set->bits[k] = 0xFF;
-  set->bits[kb] = static_cast<uint8_t>(set->bits[kb] | high);
-}
-
-// Marks [p, n], the values taken modulo mask + 1 (a power of two).
-inline void MarkSetRange(ScanSet *set, uint32_t p, uint32_t n, uint32_t mask) {
-  if (n - p >= mask) {
-    MarkSetSpan(set, 0, mask);
-    return;
-  }
-  const uint32_t a = p & mask;
-  const uint32_t b = n & mask;
-  if (a <= b) {
-    MarkSetSpan(set, a, b);
-  } else {
-    MarkSetSpan(set, a, mask);
-    MarkSetSpan(set, 0, b);
-  }
-}
-
-// Parses the set that starts at the '[' under conversionAt into `set`.
-// Returns the closing ']' or null when the format ends first.
-template <typename Char>
-const Char *ParseScanSet(const Char *at, ScanSet *set, bool *negated) {
-  constexpr uint32_t kMask = sizeof(Char) == 1 ? 0xFF : 0xFFFF;
-  constexpr uint64_t kNoPrevious = uint64_t{1} << 32;  // above every unit
-  const Char *p = at + 1;
-  *negated = false;
-  if (Unit(*p) == '^') {
-    *negated = true;
-    ++p;
-  }
-  uint64_t prev = kNoPrevious;
-  if (Unit(*p) == ']') {
-    MarkSetMember(set, ']');
-    prev = ']';
-    ++p;
-  }
-  for (;; ++p) {
-    const uint32_t c = Unit(*p);
-    if (c == 0) return nullptr;
-    if (c == ']') return p;
-    if (c == '-' && prev != kNoPrevious) {
-      const uint32_t n = Unit(p[1]);
-      if (n == ']') {
-        MarkSetMember(set, '-');
-        prev = '-';
-        continue;
-      }
-      if (n == 0) return nullptr;
-      const uint32_t from = static_cast<uint32_t>(prev);
-      if (from <= n) {
-        MarkSetRange(set, from, n, kMask);
-      } else {
-        MarkSetMember(set, '-');
-        MarkSetMember(set, n & kMask);
-      }
-      prev = kNoPrevious;
-      ++p;
-      continue;
-    }
-    MarkSetMember(set, c & kMask);
-    prev = c;
-  }
-}
-
 // Narrow input into a wchar_t destination: one multibyte character, read
 // byte by byte until mbrtowc accepts it; '?' when it never does.  Every try
 // starts from the state the field had before this character (the buffer is
@@ -218,45 +105,103 @@ template <typename Char, typename Input>
 }
 
 template <typename Char>
-[[gnu::always_inline]] inline bool AcceptTextChar(int conversion, int c, const ScanSet *set, bool negated) {
+[[gnu::always_inline]] inline bool AcceptTextChar(int conversion, int c, const ScanSet *set) {
   switch (conversion) {
     case 'c':
       return true;
     case 's':
       return !IsAsciiSpace(static_cast<uint32_t>(c));
-    default: {
-      const uint32_t u = static_cast<uint32_t>(c);
-      if (sizeof(Char) > 1 && u > 0xFFFF) return false;
-      return IsSetMember(set, u) != negated;
-    }
+    default:
+      return InScanSet<Char>(set, static_cast<uint32_t>(c));
   }
 }
 
-// The set bitmap of this directive: on the stack for narrow scans, one heap
-// block per wide scan.  False when that block cannot be had.
+// The set of this directive, cleared: the wide engine's values from 256 up
+// live in one heap block per scan.  False when that block cannot be had.
 template <typename Char, typename Input>
 [[gnu::always_inline]] inline bool ScanSetBitmap(ScanState<Char, Input> &s, ScanSet *set) {
   if constexpr (sizeof(Char) == 1) {
-    // 32 bytes: cleared whole, so every byte lies inside the written range.
-    memset(s.narrowSet, 0, kNarrowSetBytes);
-    set->bits = s.narrowSet;
-    set->lo = 0;
-    set->hi = kNarrowSetBytes;
+    ClearScanSet(set, nullptr);
   } else {
     if (s.wideSet == nullptr) {
       s.wideSet = static_cast<uint8_t *>(ScanAlloc(kWideSetBytes));
       if (s.wideSet == nullptr) return false;
     }
-    set->bits = s.wideSet;
-    ClearScanSet(set);
+    ClearScanSet(set, s.wideSet);
   }
   return true;
+}
+
+template <typename Input>
+inline constexpr bool kStringInput = false;
+template <typename Char>
+inline constexpr bool kStringInput<ScanInput<Char, SourceKind::kString>> = true;
+
+// A %[ field of a string scan whose units are stored as they are read (or not
+// at all): the run of members is measured in the string and copied in one
+// piece, with the reads, the counter, lastChar and the destination left as
+// the reading loop leaves them.
+template <typename Char, typename Input>
+[[gnu::always_inline]] inline Outcome ReadSetRun(Input &in, ScanDirective &d, void *start, const ScanSet *set) {
+  constexpr size_t kUnit = sizeof(Char);
+  ScanSource &src = in.source;
+  const char *const p = src.readPos;
+  const size_t avail = src.unreadBytes / kUnit;
+  // The loop tests the width before each read, so a field cut by its width
+  // reads nothing after it.
+  const size_t width = d.widthGiven ? static_cast<size_t>(d.widthLeft) : SIZE_MAX;
+  const bool widthEnds = width <= avail;
+  const size_t limit = widthEnds ? width : avail;
+  // Stored text needs no more than one member past the room to know it fails.
+  const size_t cap = d.noAssign || d.roomLeft >= limit ? limit : d.roomLeft + 1;
+  const size_t k = ScanSetRun<Char>(set, p, cap);
+
+  const auto unitAt = [p](size_t i) {
+    Char c;
+    memcpy(&c, p + i * kUnit, kUnit);
+    return static_cast<int>(Unit(c));  // a wide 0xFFFFFFFF is the end, -1
+  };
+  const bool overflow = !d.noAssign && k > d.roomLeft;
+  size_t used = k;
+  bool readPast = true;  // a read after the last one used, given back
+  int last;
+  if (overflow) {
+    used = d.roomLeft + 1;  // the member that did not fit is consumed
+    readPast = false;
+    last = unitAt(d.roomLeft);
+  } else if (k < limit) {
+    last = unitAt(k);
+  } else if (widthEnds) {
+    readPast = false;
+    last = unitAt(k - 1);
+  } else {
+    last = -1;
+  }
+  src.readPos = p + used * kUnit;
+  src.unreadBytes -= used * kUnit;
+  d.readCount = static_cast<int>(static_cast<unsigned>(d.readCount) + static_cast<unsigned>(used));
+  d.lastChar = last;
+  if (d.widthGiven) d.widthLeft -= static_cast<int>(used + (readPast ? 1 : 0));
+
+  if (d.noAssign) return k == 0 ? Outcome::kMatchFailure : Outcome::kSkipped;
+  Char *const dest = static_cast<Char *>(start);
+  if (overflow) {
+    memcpy(dest, p, d.roomLeft * kUnit);
+    dest[0] = 0;
+    return Outcome::kMatchFailure;
+  }
+  if (k == 0) return Outcome::kMatchFailure;
+  memcpy(dest, p, k * kUnit);
+  dest[k] = 0;
+  d.destination = dest + k;
+  d.roomLeft -= k;
+  return Outcome::kStored;
 }
 
 // The reading loop and the end of a text field.
 template <typename Char, int kConversion, typename Input>
 [[gnu::always_inline]] inline Outcome ReadTextField(Input &in, ScanDirective &d, void *start,
-                                                    const ScanSet *set, bool negated) {
+                                                    const ScanSet *set) {
   bool acceptedNothing = true;
   mbstate_t state{};  // owned by this field, never the C library's hidden one
   for (;;) {
@@ -269,7 +214,7 @@ template <typename Char, int kConversion, typename Input>
       PushBackChar(in, &d, c);
       break;
     }
-    if (!AcceptTextChar<Char>(kConversion, c, set, negated)) {
+    if (!AcceptTextChar<Char>(kConversion, c, set)) {
       PushBackChar(in, &d, c);
       break;
     }
@@ -304,30 +249,34 @@ template <typename Char, typename Input>
     d.roomLeft = d.conversion == 'c' ? size : size - 1;
   }
 
-  ScanSet set{};
-  bool negated = false;
+  ScanSet set;
   if (d.conversion == '{') {
     if (!ScanSetBitmap(s, &set)) return Outcome::kMatchFailure;
     if (Unit(*s.conversionAt) != '[') return Outcome::kMatchFailure;
-    const Char *close = ParseScanSet(s.conversionAt, &set, &negated);
+    const Char *close = ParseScanSet(s.conversionAt, &set);
     if (close == nullptr) {
       if (!d.noAssign) ClearFirst(start, d.charKind);
       return Outcome::kMatchFailure;
     }
     s.conversionAt = close;
+    // Units stored unchanged: a char destination of the narrow engine, a
+    // wchar_t one of the wide engine.
+    if constexpr (kStringInput<Input>) {
+      if (d.noAssign || (sizeof(Char) == 1) == (d.charKind != 1)) return ReadSetRun<Char>(s.in, d, start, &set);
+    }
   }
 
   // One loop per conversion: the acceptance test is decided outside it.
   Outcome outcome;
   switch (d.conversion) {
     case 'c':
-      outcome = ReadTextField<Char, 'c'>(s.in, d, start, &set, negated);
+      outcome = ReadTextField<Char, 'c'>(s.in, d, start, &set);
       break;
     case 's':
-      outcome = ReadTextField<Char, 's'>(s.in, d, start, &set, negated);
+      outcome = ReadTextField<Char, 's'>(s.in, d, start, &set);
       break;
     default:
-      outcome = ReadTextField<Char, '{'>(s.in, d, start, &set, negated);
+      outcome = ReadTextField<Char, '{'>(s.in, d, start, &set);
       break;
   }
   return outcome;
