@@ -2,6 +2,7 @@
 // the format and in the input, literal matching, and the %[ sets.
 #pragma once
 
+#include "input/alloc.h"
 #include "input/directive.h"
 
 #include <cstddef>
@@ -44,26 +45,32 @@ struct ScanTraits<wchar_t> {
 
 // A %[ set.  The values below 256 are a 256-bit map with the negation
 // already applied, so that the common test is one bit.  The wide engine keeps
-// 256..65535 in its heap bitmap `bits`, bit (v AND 7) of byte (v >> 3), of
-// which only the bytes in [lo, hi) belong to this set: the others read as
-// zero, and a byte is zero-filled when a member first needs it, so a set of
-// ASCII characters writes none of the 8192 bytes.
+// 256..65535 in an 8192-byte heap bitmap, bit (v AND 7) of byte (v >> 3),
+// allocated when a set first names such a value and kept for the rest of
+// the scan in *heap; a set that names none (the usual one) needs no block.
+// Only the bytes in [lo, hi) belong to this set: the others read as zero,
+// and a byte is zero-filled when a member first needs it.
 struct ScanSet {
   uint64_t low[4];
-  uint8_t *bits;
+  uint8_t **heap;  // the scan's bitmap slot; null for narrow sets
+  uint8_t *bits;   // *heap once this set marks a value from 256 up
   size_t lo;
   size_t hi;
   bool negated;
+  bool allocFailed;
 };
 
 inline constexpr uint32_t kLowSetEnd = 256;
+inline constexpr size_t kHighSetBytes = 8192;
 
-// A fresh, empty set over the wide engine's bitmap (null for narrow scans).
-inline void ClearScanSet(ScanSet *set, uint8_t *bits) {
+// A fresh, empty set.
+inline void ClearScanSet(ScanSet *set, uint8_t **heap) {
   set->low[0] = set->low[1] = set->low[2] = set->low[3] = 0;
-  set->bits = bits;
+  set->heap = heap;
+  set->bits = nullptr;
   set->lo = set->hi = 0;
   set->negated = false;
+  set->allocFailed = false;
 }
 
 // Zero-fills the bytes of `bits` that [k, k + 1) adds to the written range.
@@ -79,6 +86,19 @@ inline void TakeHighSetByte(ScanSet *set, size_t k) {
     memset(set->bits + set->hi, 0, k + 1 - set->hi);
     set->hi = k + 1;
   }
+}
+
+// The heap bitmap for this set; false (and allocFailed) when it cannot be had.
+[[gnu::noinline]] inline bool TakeHighSet(ScanSet *set) {
+  if (*set->heap == nullptr) {
+    *set->heap = static_cast<uint8_t *>(ScanAlloc(kHighSetBytes));
+    if (*set->heap == nullptr) {
+      set->allocFailed = true;
+      return false;
+    }
+  }
+  set->bits = *set->heap;
+  return true;
 }
 
 // Marks a <= v <= b, all below 256, a word at a time.
@@ -99,6 +119,7 @@ inline void MarkLowSpan(ScanSet *set, uint32_t a, uint32_t b) {
 // Marks a <= v <= b, all in 256..65535: the two ends extend the written
 // range, the bytes between are then inside it.
 inline void MarkHighSpan(ScanSet *set, uint32_t a, uint32_t b) {
+  if (set->bits == nullptr && !TakeHighSet(set)) return;
   const size_t ka = a >> 3;
   const size_t kb = b >> 3;
   TakeHighSetByte(set, ka);
@@ -152,7 +173,8 @@ void MarkSetRange(ScanSet *set, uint32_t p, uint32_t n) {
 }
 
 // Parses the set whose '[' is at `at` into a cleared `set`.  Returns the
-// closing ']' or null when the format ends first.
+// closing ']', or null when the format ends first or the heap bitmap cannot
+// be had (allocFailed).
 template <typename Char>
 const Char *ParseScanSet(const Char *at, ScanSet *set) {
   constexpr uint32_t kMask = sizeof(Char) == 1 ? 0xFF : 0xFFFF;
@@ -183,9 +205,11 @@ const Char *ParseScanSet(const Char *at, ScanSet *set) {
       const uint32_t from = static_cast<uint32_t>(prev);
       if (from <= n) {
         MarkSetRange<kMask>(set, from, n);
+        if (kMask >= kLowSetEnd && set->allocFailed) return nullptr;
       } else {
         MarkSetMember<kMask>(set, '-');
         MarkSetMember<kMask>(set, n & kMask);
+        if (kMask >= kLowSetEnd && set->allocFailed) return nullptr;
       }
       prev = kNoPrevious;
       ++p;
@@ -193,6 +217,7 @@ const Char *ParseScanSet(const Char *at, ScanSet *set) {
     }
     MarkSetMember<kMask>(set, c & kMask);
     prev = c;
+    if (kMask >= kLowSetEnd && set->allocFailed) return nullptr;
   }
   if (set->negated) {
     for (uint64_t &w : set->low) w = ~w;
@@ -212,24 +237,33 @@ template <typename Char>
     if (u < kLowSetEnd) return InLowSet(set, u);
     if (u > 0xFFFF) return false;
     const size_t k = u >> 3;
+    // lo == hi when no value from 256 up is marked (bits may be null then).
     const bool marked = k >= set->lo && k < set->hi && ((set->bits[k] >> (u & 7)) & 1);
     return marked != set->negated;
   }
 }
 
-// How many of the n units at p, from the first, are members.
+// How many of the n units at p, from the first, are members: four tests to
+// one bound check.
 template <typename Char>
 [[gnu::always_inline]] inline size_t ScanSetRun(const ScanSet *set, const char *p, size_t n) {
-  size_t k = 0;
-  if constexpr (sizeof(Char) == 1) {
-    while (k < n && InLowSet(set, static_cast<unsigned char>(p[k]))) ++k;
-  } else {
-    for (; k < n; ++k) {
+  const auto member = [set, p](size_t i) {
+    if constexpr (sizeof(Char) == 1) {
+      return InLowSet(set, static_cast<unsigned char>(p[i]));
+    } else {
       uint32_t u;
-      memcpy(&u, p + k * sizeof(Char), sizeof u);
-      if (!InScanSet<Char>(set, u)) break;
+      memcpy(&u, p + i * sizeof(Char), sizeof u);
+      return InScanSet<Char>(set, u);
     }
+  };
+  size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    if (!member(k)) return k;
+    if (!member(k + 1)) return k + 1;
+    if (!member(k + 2)) return k + 2;
+    if (!member(k + 3)) return k + 3;
   }
+  while (k < n && member(k)) ++k;
   return k;
 }
 

@@ -2,6 +2,7 @@
 // fit fails the conversion and leaves an empty string behind.
 #pragma once
 
+#include "core/short_copy.h"
 #include "input/alloc.h"
 #include "input/char_class.h"
 #include "input/scan_state.h"
@@ -13,9 +14,9 @@
 
 namespace vel {
 
-// Set bitmap sizes: 256 bits indexed by byte, 65536 bits by the low 16 bits.
+// The 32-byte area RunWith still gives the narrow engine; sets keep their
+// 256 bits in the ScanSet itself.
 inline constexpr size_t kNarrowSetBytes = 32;
-inline constexpr size_t kWideSetBytes = 8192;
 
 // One zero element: a byte for char, a unit for wchar_t.
 inline void ClearFirst(void *start, int8_t charKind) {
@@ -116,22 +117,6 @@ template <typename Char>
   }
 }
 
-// The set of this directive, cleared: the wide engine's values from 256 up
-// live in one heap block per scan.  False when that block cannot be had.
-template <typename Char, typename Input>
-[[gnu::always_inline]] inline bool ScanSetBitmap(ScanState<Char, Input> &s, ScanSet *set) {
-  if constexpr (sizeof(Char) == 1) {
-    ClearScanSet(set, nullptr);
-  } else {
-    if (s.wideSet == nullptr) {
-      s.wideSet = static_cast<uint8_t *>(ScanAlloc(kWideSetBytes));
-      if (s.wideSet == nullptr) return false;
-    }
-    ClearScanSet(set, s.wideSet);
-  }
-  return true;
-}
-
 template <typename Input>
 inline constexpr bool kStringInput = false;
 template <typename Char>
@@ -185,13 +170,17 @@ template <typename Char, typename Input>
 
   if (d.noAssign) return k == 0 ? Outcome::kMatchFailure : Outcome::kSkipped;
   Char *const dest = static_cast<Char *>(start);
+  const size_t stored = overflow ? d.roomLeft : k;
+  if (stored * kUnit > kShortCopyMax) {
+    memmove(dest, p, stored * kUnit);
+  } else if (stored != 0) {
+    CopyShort(dest, p, stored * kUnit);
+  }
   if (overflow) {
-    memcpy(dest, p, d.roomLeft * kUnit);
     dest[0] = 0;
     return Outcome::kMatchFailure;
   }
   if (k == 0) return Outcome::kMatchFailure;
-  memcpy(dest, p, k * kUnit);
   dest[k] = 0;
   d.destination = dest + k;
   d.roomLeft -= k;
@@ -251,11 +240,12 @@ template <typename Char, typename Input>
 
   ScanSet set;
   if (d.conversion == '{') {
-    if (!ScanSetBitmap(s, &set)) return Outcome::kMatchFailure;
     if (Unit(*s.conversionAt) != '[') return Outcome::kMatchFailure;
+    ClearScanSet(&set, sizeof(Char) == 1 ? nullptr : &s.wideSet);
     const Char *close = ParseScanSet(s.conversionAt, &set);
     if (close == nullptr) {
-      if (!d.noAssign) ClearFirst(start, d.charKind);
+      // A bitmap that cannot be had leaves the destination as it is.
+      if (!d.noAssign && !set.allocFailed) ClearFirst(start, d.charKind);
       return Outcome::kMatchFailure;
     }
     s.conversionAt = close;
