@@ -43,15 +43,18 @@ struct ScanTraits<wchar_t> {
   static bool Matches(int c, uint32_t unit) { return c != -1 && static_cast<uint32_t>(c) == unit; }
 };
 
-// A %[ set.  The values below 256 are a 256-bit map with the negation
-// already applied, so that the common test is one bit.  The wide engine keeps
+// A %[ set.  The values below 256 are a table of one byte each, 1 for a
+// member with the negation already applied, so that the common test is one
+// load: filling 256 bytes once per set costs less than a bit test per
+// character of a field.  The wide engine keeps
 // 256..65535 in an 8192-byte heap bitmap, bit (v AND 7) of byte (v >> 3),
 // allocated when a set first names such a value and kept for the rest of
 // the scan in *heap; a set that names none (the usual one) needs no block.
 // Only the bytes in [lo, hi) belong to this set: the others read as zero,
 // and a byte is zero-filled when a member first needs it.
 struct ScanSet {
-  uint64_t low[4];
+  alignas(16) uint8_t low[256];
+  uint8_t member;  // what low[] holds for a value the set names
   uint8_t **heap;  // the scan's bitmap slot; null for narrow sets
   uint8_t *bits;   // *heap once this set marks a value from 256 up
   size_t lo;
@@ -63,13 +66,38 @@ struct ScanSet {
 inline constexpr uint32_t kLowSetEnd = 256;
 inline constexpr size_t kHighSetBytes = 8192;
 
-// A fresh, empty set.
-inline void ClearScanSet(ScanSet *set, uint8_t **heap) {
-  set->low[0] = set->low[1] = set->low[2] = set->low[3] = 0;
+typedef uint8_t SetPiece __attribute__((vector_size(16), may_alias, aligned(1)));
+
+// n >= 1 bytes of value v at t, in pieces of 16 or fewer (the last one
+// overlapping the one before).
+[[gnu::always_inline]] inline void FillSetBytes(uint8_t *t, size_t n, uint8_t v) {
+  if (n >= 16) {
+    const SetPiece w = SetPiece{} + v;
+    for (size_t i = 0; i + 16 < n; i += 16) *reinterpret_cast<SetPiece *>(t + i) = w;
+    *reinterpret_cast<SetPiece *>(t + n - 16) = w;
+  } else if (n >= 8) {
+    const uint64_t w = uint64_t{0x0101010101010101} * v;
+    memcpy(t, &w, 8);
+    memcpy(t + n - 8, &w, 8);
+  } else if (n >= 4) {
+    const uint32_t w = 0x01010101u * v;
+    memcpy(t, &w, 4);
+    memcpy(t + n - 4, &w, 4);
+  } else {
+    t[0] = t[n / 2] = t[n - 1] = v;
+  }
+}
+
+// A set that has no member yet; `negated` decides what every value reads as.
+inline void ClearScanSet(ScanSet *set, uint8_t **heap, bool negated) {
+  const SetPiece fill = SetPiece{} + static_cast<uint8_t>(negated);
+#pragma GCC unroll 16
+  for (size_t i = 0; i < sizeof set->low; i += 16) *reinterpret_cast<SetPiece *>(set->low + i) = fill;
+  set->member = negated ? 0 : 1;
   set->heap = heap;
   set->bits = nullptr;
   set->lo = set->hi = 0;
-  set->negated = false;
+  set->negated = negated;
   set->allocFailed = false;
 }
 
@@ -101,20 +129,8 @@ inline void TakeHighSetByte(ScanSet *set, size_t k) {
   return true;
 }
 
-// Marks a <= v <= b, all below 256, a word at a time.
-inline void MarkLowSpan(ScanSet *set, uint32_t a, uint32_t b) {
-  const uint32_t wa = a >> 6;
-  const uint32_t wb = b >> 6;
-  const uint64_t from = ~uint64_t{0} << (a & 63);
-  const uint64_t to = ~uint64_t{0} >> (63 - (b & 63));
-  if (wa == wb) {
-    set->low[wa] |= from & to;
-    return;
-  }
-  set->low[wa] |= from;
-  for (uint32_t w = wa + 1; w < wb; ++w) set->low[w] = ~uint64_t{0};
-  set->low[wb] |= to;
-}
+// Marks a <= v <= b, all below 256.
+inline void MarkLowSpan(ScanSet *set, uint32_t a, uint32_t b) { FillSetBytes(set->low + a, b - a + 1, set->member); }
 
 // Marks a <= v <= b, all in 256..65535: the two ends extend the written
 // range, the bytes between are then inside it.
@@ -149,7 +165,7 @@ void MarkSetSpan(ScanSet *set, uint32_t a, uint32_t b) {
 template <uint32_t kMask>
 void MarkSetMember(ScanSet *set, uint32_t v) {
   if (kMask < kLowSetEnd || v < kLowSetEnd) {
-    set->low[v >> 6] |= uint64_t{1} << (v & 63);
+    set->low[v] = set->member;
   } else {
     MarkHighSpan(set, v, v);
   }
@@ -172,18 +188,17 @@ void MarkSetRange(ScanSet *set, uint32_t p, uint32_t n) {
   }
 }
 
-// Parses the set whose '[' is at `at` into a cleared `set`.  Returns the
+// Parses the set whose '[' is at `at` into `set`.  Returns the
 // closing ']', or null when the format ends first or the heap bitmap cannot
 // be had (allocFailed).
 template <typename Char>
-const Char *ParseScanSet(const Char *at, ScanSet *set) {
+const Char *ParseScanSet(const Char *at, ScanSet *set, uint8_t **heap) {
   constexpr uint32_t kMask = sizeof(Char) == 1 ? 0xFF : 0xFFFF;
   constexpr uint64_t kNoPrevious = uint64_t{1} << 32;  // above every unit
   const Char *p = at + 1;
-  if (Unit(*p) == '^') {
-    set->negated = true;
-    ++p;
-  }
+  const bool negated = Unit(*p) == '^';
+  if (negated) ++p;
+  ClearScanSet(set, heap, negated);
   uint64_t prev = kNoPrevious;
   if (Unit(*p) == ']') {
     MarkSetMember<kMask>(set, ']');
@@ -219,13 +234,10 @@ const Char *ParseScanSet(const Char *at, ScanSet *set) {
     prev = c;
     if (kMask >= kLowSetEnd && set->allocFailed) return nullptr;
   }
-  if (set->negated) {
-    for (uint64_t &w : set->low) w = ~w;
-  }
   return p;
 }
 
-inline bool InLowSet(const ScanSet *set, uint32_t u) { return (set->low[u >> 6] >> (u & 63)) & 1; }
+inline bool InLowSet(const ScanSet *set, uint32_t u) { return set->low[u] != 0; }
 
 // Membership of an input character: a byte, or a wide unit (never one above
 // 0xFFFF, negated or not).
@@ -243,7 +255,7 @@ template <typename Char>
   }
 }
 
-// How many of the n units at p, from the first, are members: four tests to
+// How many of the n units at p, from the first, are members: eight tests to
 // one bound check.
 template <typename Char>
 [[gnu::always_inline]] inline size_t ScanSetRun(const ScanSet *set, const char *p, size_t n) {
@@ -257,11 +269,11 @@ template <typename Char>
     }
   };
   size_t k = 0;
-  for (; k + 4 <= n; k += 4) {
-    if (!member(k)) return k;
-    if (!member(k + 1)) return k + 1;
-    if (!member(k + 2)) return k + 2;
-    if (!member(k + 3)) return k + 3;
+  for (; k + 8 <= n; k += 8) {
+#pragma GCC unroll 8
+    for (size_t i = 0; i < 8; ++i) {
+      if (!member(k + i)) return k + i;
+    }
   }
   while (k < n && member(k)) ++k;
   return k;

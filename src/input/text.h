@@ -241,8 +241,7 @@ template <typename Char, typename Input>
   ScanSet set;
   if (d.conversion == '{') {
     if (Unit(*s.conversionAt) != '[') return Outcome::kMatchFailure;
-    ClearScanSet(&set, sizeof(Char) == 1 ? nullptr : &s.wideSet);
-    const Char *close = ParseScanSet(s.conversionAt, &set);
+    const Char *close = ParseScanSet(s.conversionAt, &set, sizeof(Char) == 1 ? nullptr : &s.wideSet);
     if (close == nullptr) {
       // A bitmap that cannot be had leaves the destination as it is.
       if (!d.noAssign && !set.allocFailed) ClearFirst(start, d.charKind);
@@ -252,7 +251,12 @@ template <typename Char, typename Input>
     // Units stored unchanged: a char destination of the narrow engine, a
     // wchar_t one of the wide engine.
     if constexpr (kStringInput<Input>) {
-      if (d.noAssign || (sizeof(Char) == 1) == (d.charKind != 1)) return ReadSetRun<Char>(s.in, d, start, &set);
+      // The run's reads are given back as a string source does: over a
+      // position past bufferStart (null in every string scan).
+      const bool stepsBack = Addr(s.in.source.bufferStart) <= Addr(s.in.source.readPos);
+      if (stepsBack && (d.noAssign || (sizeof(Char) == 1) == (d.charKind != 1))) {
+        return ReadSetRun<Char>(s.in, d, start, &set);
+      }
     }
   }
 
