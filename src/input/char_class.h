@@ -192,7 +192,7 @@ void MarkSetRange(ScanSet *set, uint32_t p, uint32_t n) {
 // closing ']', or null when the format ends first or the heap bitmap cannot
 // be had (allocFailed).
 template <typename Char>
-const Char *ParseScanSet(const Char *at, ScanSet *set, uint8_t **heap) {
+[[gnu::noinline]] const Char *ParseScanSet(const Char *at, ScanSet *set, uint8_t **heap) {
   constexpr uint32_t kMask = sizeof(Char) == 1 ? 0xFF : 0xFFFF;
   constexpr uint64_t kNoPrevious = uint64_t{1} << 32;  // above every unit
   const Char *p = at + 1;
