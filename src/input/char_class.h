@@ -54,7 +54,6 @@ struct ScanTraits<wchar_t> {
 // and a byte is zero-filled when a member first needs it.
 struct ScanSet {
   alignas(16) uint8_t low[256];
-  uint8_t member;  // what low[] holds for a value the set names
   uint8_t **heap;  // the scan's bitmap slot; null for narrow sets
   uint8_t *bits;   // *heap once this set marks a value from 256 up
   size_t lo;
@@ -93,7 +92,6 @@ inline void ClearScanSet(ScanSet *set, uint8_t **heap, bool negated) {
   const SetPiece fill = SetPiece{} + static_cast<uint8_t>(negated);
 #pragma GCC unroll 16
   for (size_t i = 0; i < sizeof set->low; i += 16) *reinterpret_cast<SetPiece *>(set->low + i) = fill;
-  set->member = negated ? 0 : 1;
   set->heap = heap;
   set->bits = nullptr;
   set->lo = set->hi = 0;
@@ -129,8 +127,11 @@ inline void TakeHighSetByte(ScanSet *set, size_t k) {
   return true;
 }
 
+// The marking routines take m, what low[] holds for a member: 1, or 0 in a
+// negated set.
+
 // Marks a <= v <= b, all below 256.
-inline void MarkLowSpan(ScanSet *set, uint32_t a, uint32_t b) { FillSetBytes(set->low + a, b - a + 1, set->member); }
+inline void MarkLowSpan(ScanSet *set, uint32_t a, uint32_t b, uint8_t m) { FillSetBytes(set->low + a, b - a + 1, m); }
 
 // Marks a <= v <= b, all in 256..65535: the two ends extend the written
 // range, the bytes between are then inside it.
@@ -153,19 +154,19 @@ inline void MarkHighSpan(ScanSet *set, uint32_t a, uint32_t b) {
 
 // Values up to kMask: 0xFF for narrow sets, 0xFFFF for wide ones.
 template <uint32_t kMask>
-void MarkSetSpan(ScanSet *set, uint32_t a, uint32_t b) {
+void MarkSetSpan(ScanSet *set, uint32_t a, uint32_t b, uint8_t m) {
   if (kMask < kLowSetEnd) {
-    MarkLowSpan(set, a, b);
+    MarkLowSpan(set, a, b, m);
     return;
   }
-  if (a < kLowSetEnd) MarkLowSpan(set, a, b < kLowSetEnd ? b : kLowSetEnd - 1);
+  if (a < kLowSetEnd) MarkLowSpan(set, a, b < kLowSetEnd ? b : kLowSetEnd - 1, m);
   if (b >= kLowSetEnd) MarkHighSpan(set, a < kLowSetEnd ? kLowSetEnd : a, b);
 }
 
 template <uint32_t kMask>
-void MarkSetMember(ScanSet *set, uint32_t v) {
+void MarkSetMember(ScanSet *set, uint32_t v, uint8_t m) {
   if (kMask < kLowSetEnd || v < kLowSetEnd) {
-    set->low[v] = set->member;
+    set->low[v] = m;
   } else {
     MarkHighSpan(set, v, v);
   }
@@ -173,18 +174,18 @@ void MarkSetMember(ScanSet *set, uint32_t v) {
 
 // Marks [p, n], the values taken modulo kMask + 1.
 template <uint32_t kMask>
-void MarkSetRange(ScanSet *set, uint32_t p, uint32_t n) {
+void MarkSetRange(ScanSet *set, uint32_t p, uint32_t n, uint8_t m) {
   if (n - p >= kMask) {
-    MarkSetSpan<kMask>(set, 0, kMask);
+    MarkSetSpan<kMask>(set, 0, kMask, m);
     return;
   }
   const uint32_t a = p & kMask;
   const uint32_t b = n & kMask;
   if (a <= b) {
-    MarkSetSpan<kMask>(set, a, b);
+    MarkSetSpan<kMask>(set, a, b, m);
   } else {
-    MarkSetSpan<kMask>(set, a, kMask);
-    MarkSetSpan<kMask>(set, 0, b);
+    MarkSetSpan<kMask>(set, a, kMask, m);
+    MarkSetSpan<kMask>(set, 0, b, m);
   }
 }
 
@@ -199,9 +200,10 @@ template <typename Char>
   const bool negated = Unit(*p) == '^';
   if (negated) ++p;
   ClearScanSet(set, heap, negated);
+  const uint8_t m = negated ? 0 : 1;
   uint64_t prev = kNoPrevious;
   if (Unit(*p) == ']') {
-    MarkSetMember<kMask>(set, ']');
+    MarkSetMember<kMask>(set, ']', m);
     prev = ']';
     ++p;
   }
@@ -212,25 +214,25 @@ template <typename Char>
     if (c == '-' && prev != kNoPrevious) {
       const uint32_t n = Unit(p[1]);
       if (n == ']') {
-        MarkSetMember<kMask>(set, '-');
+        MarkSetMember<kMask>(set, '-', m);
         prev = '-';
         continue;
       }
       if (n == 0) return nullptr;
       const uint32_t from = static_cast<uint32_t>(prev);
       if (from <= n) {
-        MarkSetRange<kMask>(set, from, n);
+        MarkSetRange<kMask>(set, from, n, m);
         if (kMask >= kLowSetEnd && set->allocFailed) return nullptr;
       } else {
-        MarkSetMember<kMask>(set, '-');
-        MarkSetMember<kMask>(set, n & kMask);
+        MarkSetMember<kMask>(set, '-', m);
+        MarkSetMember<kMask>(set, n & kMask, m);
         if (kMask >= kLowSetEnd && set->allocFailed) return nullptr;
       }
       prev = kNoPrevious;
       ++p;
       continue;
     }
-    MarkSetMember<kMask>(set, c & kMask);
+    MarkSetMember<kMask>(set, c & kMask, m);
     prev = c;
     if (kMask >= kLowSetEnd && set->allocFailed) return nullptr;
   }
