@@ -114,8 +114,10 @@ inline void TakeHighSetByte(ScanSet *set, size_t k) {
   }
 }
 
-// The heap bitmap for this set; false (and allocFailed) when it cannot be had.
+// The heap bitmap for this set; false (and allocFailed) when it cannot be
+// had, which is tried once per set.
 [[gnu::noinline]] inline bool TakeHighSet(ScanSet *set) {
+  if (set->allocFailed) return false;
   if (*set->heap == nullptr) {
     *set->heap = static_cast<uint8_t *>(ScanAlloc(kHighSetBytes));
     if (*set->heap == nullptr) {
@@ -210,7 +212,7 @@ template <typename Char>
   for (;; ++p) {
     const uint32_t c = Unit(*p);
     if (c == 0) return nullptr;
-    if (c == ']') break;
+    if (c == ']') return kMask >= kLowSetEnd && set->allocFailed ? nullptr : p;
     if (c == '-' && prev != kNoPrevious) {
       const uint32_t n = Unit(p[1]);
       if (n == ']') {
@@ -222,11 +224,9 @@ template <typename Char>
       const uint32_t from = static_cast<uint32_t>(prev);
       if (from <= n) {
         MarkSetRange<kMask>(set, from, n, m);
-        if (kMask >= kLowSetEnd && set->allocFailed) return nullptr;
       } else {
         MarkSetMember<kMask>(set, '-', m);
         MarkSetMember<kMask>(set, n & kMask, m);
-        if (kMask >= kLowSetEnd && set->allocFailed) return nullptr;
       }
       prev = kNoPrevious;
       ++p;
@@ -234,9 +234,7 @@ template <typename Char>
     }
     MarkSetMember<kMask>(set, c & kMask, m);
     prev = c;
-    if (kMask >= kLowSetEnd && set->allocFailed) return nullptr;
   }
-  return p;
 }
 
 inline bool InLowSet(const ScanSet *set, uint32_t u) { return set->low[u] != 0; }
