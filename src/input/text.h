@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <langinfo.h>
 
 namespace vel {
 
@@ -62,11 +63,20 @@ template <typename Input>
 
 enum class StoreResult { kStored, kDropped, kFull };
 
+// True when wcrtomb gives every unit 1 to 0x7F as that one byte and keeps
+// no shift state: the C library's C and UTF-8 charsets.
+inline bool AsciiConvertsToItself() {
+  const char *const codeset = nl_langinfo(CODESET);
+  return strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "ANSI_X3.4-1968") == 0;
+}
+
 // Stores one accepted character c into the destination.
 // `state` is the field's conversion state (multibyte input into wchar_t, or
-// wide input into char).
+// wide input into char); `asciiSelf` says AsciiConvertsToItself for a wide
+// unit into char, which then needs no wcrtomb for units 1 to 0x7F.
 template <typename Char, typename Input>
-[[gnu::always_inline]] inline StoreResult StoreTextChar(Input &in, ScanDirective &d, int c, mbstate_t *state) {
+[[gnu::always_inline]] inline StoreResult StoreTextChar(Input &in, ScanDirective &d, int c, mbstate_t *state,
+                                                        bool asciiSelf) {
   if constexpr (sizeof(Char) == 1) {
     if (d.roomLeft == 0) return StoreResult::kFull;
     if (d.charKind == 1) {
@@ -91,6 +101,13 @@ template <typename Char, typename Input>
       return StoreResult::kStored;
     }
     // A char destination gets the unit's multibyte form; roomLeft counts bytes.
+    if (asciiSelf && static_cast<uint32_t>(c) - 1 < 0x7F) {
+      char *dest = static_cast<char *>(d.destination);
+      *dest = static_cast<char>(c);
+      d.destination = dest + 1;
+      --d.roomLeft;
+      return StoreResult::kStored;
+    }
     char buf[17] = {};
     const size_t n = wcrtomb(buf, static_cast<wchar_t>(c), state);
     if (n == 0 || n > sizeof buf) {
@@ -193,6 +210,7 @@ template <typename Char, int kConversion, typename Input>
                                                     const ScanSet *set) {
   bool acceptedNothing = true;
   mbstate_t state{};  // owned by this field, never the C library's hidden one
+  const bool asciiSelf = sizeof(Char) > 1 && d.charKind != 1 && !d.noAssign && AsciiConvertsToItself();
   for (;;) {
     if (d.widthGiven) {
       if (d.widthLeft < 1) break;
@@ -211,7 +229,7 @@ template <typename Char, int kConversion, typename Input>
       acceptedNothing = false;
       continue;
     }
-    if (StoreTextChar<Char>(in, d, c, &state) == StoreResult::kFull) {
+    if (StoreTextChar<Char>(in, d, c, &state, asciiSelf) == StoreResult::kFull) {
       ClearFirst(start, d.charKind);
       return Outcome::kMatchFailure;
     }
