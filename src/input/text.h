@@ -139,10 +139,52 @@ inline constexpr bool kStringInput = false;
 template <typename Char>
 inline constexpr bool kStringInput<ScanInput<Char, SourceKind::kString>> = true;
 
+// How a run of set members ended: `matched` members counted, `used` units
+// consumed, and whether they did not fit.
+struct SetRunEnd {
+  size_t matched;
+  size_t used;
+  bool overflow;
+};
+
+// The members at the front of the `limit` units at p, for a field whose
+// units are stored unchanged into dest (null when nothing is stored) with
+// room for `room` units: counted up to room + 1, copied in one piece and
+// terminated.  One member more than fits is consumed and fails the field:
+// what fitted stays stored and the first unit is cleared.
+template <typename Char>
+[[gnu::always_inline]] inline SetRunEnd TakeSetRun(const ScanSet *set, const char *p, size_t limit, Char *dest,
+                                                   size_t room) {
+  constexpr size_t kUnit = sizeof(Char);
+  const size_t cap = dest == nullptr || room >= limit ? limit : room + 1;
+  const size_t k = ScanSetRun<Char>(set, p, cap);
+  if (dest == nullptr) return {k, k, false};
+  const bool overflow = k > room;
+  const size_t stored = overflow ? room : k;
+  if (stored * kUnit > kShortCopyMax) {
+    memmove(dest, p, stored * kUnit);
+  } else if (stored != 0) {
+    CopyShort(dest, p, stored * kUnit);
+  }
+  if (overflow) {
+    dest[0] = 0;
+    return {k, room + 1, true};
+  }
+  if (k != 0) dest[k] = 0;
+  return {k, k, false};
+}
+
+// The unit i of a string, -1 for a wide 0xFFFFFFFF (the end).
+template <typename Char>
+[[gnu::always_inline]] inline int StringUnitAt(const char *p, size_t i) {
+  Char c;
+  memcpy(&c, p + i * sizeof(Char), sizeof(Char));
+  return static_cast<int>(Unit(c));
+}
+
 // A %[ field of a string scan whose units are stored as they are read (or not
-// at all): the run of members is measured in the string and copied in one
-// piece, with the reads, the counter, lastChar and the destination left as
-// the reading loop leaves them.
+// at all): TakeSetRun, with the reads, the counter, lastChar and the
+// destination left as the reading loop leaves them.
 template <typename Char, typename Input>
 [[gnu::always_inline]] inline Outcome ReadSetRun(Input &in, ScanDirective &d, void *start, const ScanSet *set) {
   constexpr size_t kUnit = sizeof(Char);
@@ -154,53 +196,32 @@ template <typename Char, typename Input>
   const size_t width = d.widthGiven ? static_cast<size_t>(d.widthLeft) : SIZE_MAX;
   const bool widthEnds = width <= avail;
   const size_t limit = widthEnds ? width : avail;
-  // Stored text needs no more than one member past the room to know it fails.
-  const size_t cap = d.noAssign || d.roomLeft >= limit ? limit : d.roomLeft + 1;
-  const size_t k = ScanSetRun<Char>(set, p, cap);
+  Char *const dest = d.noAssign ? nullptr : static_cast<Char *>(start);
+  const SetRunEnd run = TakeSetRun<Char>(set, p, limit, dest, d.roomLeft);
 
-  const auto unitAt = [p](size_t i) {
-    Char c;
-    memcpy(&c, p + i * kUnit, kUnit);
-    return static_cast<int>(Unit(c));  // a wide 0xFFFFFFFF is the end, -1
-  };
-  const bool overflow = !d.noAssign && k > d.roomLeft;
-  size_t used = k;
   bool readPast = true;  // a read after the last one used, given back
   int last;
-  if (overflow) {
-    used = d.roomLeft + 1;  // the member that did not fit is consumed
+  if (run.overflow) {
     readPast = false;
-    last = unitAt(d.roomLeft);
-  } else if (k < limit) {
-    last = unitAt(k);
+    last = StringUnitAt<Char>(p, run.used - 1);
+  } else if (run.matched < limit) {
+    last = StringUnitAt<Char>(p, run.matched);
   } else if (widthEnds) {
     readPast = false;
-    last = unitAt(k - 1);
+    last = StringUnitAt<Char>(p, run.matched - 1);
   } else {
     last = -1;
   }
-  src.readPos = p + used * kUnit;
-  src.unreadBytes -= used * kUnit;
-  d.readCount = static_cast<int>(static_cast<unsigned>(d.readCount) + static_cast<unsigned>(used));
+  src.readPos = p + run.used * kUnit;
+  src.unreadBytes -= run.used * kUnit;
+  StepCount(&d.readCount, static_cast<unsigned>(run.used));
   d.lastChar = last;
-  if (d.widthGiven) d.widthLeft -= static_cast<int>(used + (readPast ? 1 : 0));
+  if (d.widthGiven) d.widthLeft -= static_cast<int>(run.used + (readPast ? 1 : 0));
 
-  if (d.noAssign) return k == 0 ? Outcome::kMatchFailure : Outcome::kSkipped;
-  Char *const dest = static_cast<Char *>(start);
-  const size_t stored = overflow ? d.roomLeft : k;
-  if (stored * kUnit > kShortCopyMax) {
-    memmove(dest, p, stored * kUnit);
-  } else if (stored != 0) {
-    CopyShort(dest, p, stored * kUnit);
-  }
-  if (overflow) {
-    dest[0] = 0;
-    return Outcome::kMatchFailure;
-  }
-  if (k == 0) return Outcome::kMatchFailure;
-  dest[k] = 0;
-  d.destination = dest + k;
-  d.roomLeft -= k;
+  if (run.overflow || run.matched == 0) return Outcome::kMatchFailure;
+  if (d.noAssign) return Outcome::kSkipped;
+  d.destination = dest + run.matched;
+  d.roomLeft -= run.matched;
   return Outcome::kStored;
 }
 
