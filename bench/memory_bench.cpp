@@ -72,3 +72,13 @@ const int kRegistered = [] {
 }();
 
 }  // namespace
+
+namespace {
+
+// memcpy_s between 64 and 256 bytes, where the copy leaves the inline pieces.
+const int kRegisteredMid = [] {
+  for (size_t n : {80, 96, 112, 128, 160, 192, 224, 255}) RegisterCopy<&memcpy_s>("memcpy_s", n);
+  return 0;
+}();
+
+}  // namespace

@@ -58,3 +58,35 @@ WIDE_PAIR("wmemcpy_s", wmemcpy_s, wmemcpy, 2)
 WIDE_PAIR("wmemcpy_s", wmemcpy_s, wmemcpy, 64)
 WIDE_PAIR("wmemmove_s", wmemmove_s, wmemmove, 2)
 WIDE_PAIR("wmemmove_s", wmemmove_s, wmemmove, 64)
+
+// The fast paths across their inline range and just past it.
+COPY_PAIR("memcpy_sOptAsm", memcpy_sOptAsm, memcpy, 1)
+COPY_PAIR("memcpy_sOptAsm", memcpy_sOptAsm, memcpy, 8)
+COPY_PAIR("memcpy_sOptAsm", memcpy_sOptAsm, memcpy, 32)
+COPY_PAIR("memcpy_sOptAsm", memcpy_sOptAsm, memcpy, 64)
+COPY_PAIR("memcpy_sOptAsm", memcpy_sOptAsm, memcpy, 65)
+COPY_PAIR("memcpy_sOptTc", memcpy_sOptTc, memcpy, 1)
+COPY_PAIR("memcpy_sOptTc", memcpy_sOptTc, memcpy, 8)
+COPY_PAIR("memcpy_sOptTc", memcpy_sOptTc, memcpy, 32)
+COPY_PAIR("memcpy_sOptTc", memcpy_sOptTc, memcpy, 64)
+COPY_PAIR("memcpy_sOptTc", memcpy_sOptTc, memcpy, 65)
+FILL_PAIR("memset_sOptAsm", memset_sOptAsm, 1)
+FILL_PAIR("memset_sOptAsm", memset_sOptAsm, 8)
+FILL_PAIR("memset_sOptAsm", memset_sOptAsm, 32)
+FILL_PAIR("memset_sOptAsm", memset_sOptAsm, 33)
+FILL_PAIR("memset_sOptTc", memset_sOptTc, 1)
+FILL_PAIR("memset_sOptTc", memset_sOptTc, 8)
+FILL_PAIR("memset_sOptTc", memset_sOptTc, 32)
+FILL_PAIR("memset_sOptTc", memset_sOptTc, 33)
+
+// Misaligned source: the byte route.
+#define COPY_PAIR_ODD(name, ours, theirs, count)                                          \
+  INSNS_CASE(name "/" #count "/odd/ours") {                                              \
+    auto fn = insns::Opaque(&ours);                                                      \
+    for (long i = 0; i < n; ++i) insns::Keep(fn(g_dest, sizeof g_dest, g_src + 1, count)); \
+  }                                                                                      \
+  INSNS_CASE(name "/" #count "/odd/glibc") {                                             \
+    auto fn = insns::Opaque(&theirs);                                                    \
+    for (long i = 0; i < n; ++i) insns::Keep(fn(g_dest, g_src + 1, count));              \
+  }
+COPY_PAIR_ODD("memcpy_sOptAsm", memcpy_sOptAsm, memcpy, 16)

@@ -1,5 +1,7 @@
 // Fixed-size fast paths: the count picks, through a table with one entry per
 // count, a straight-line sequence of loads and stores for exactly that count.
+// This C++ form serves the targets without an assembly one
+// (fast_paths_aarch64.S).
 #include "core/memory.h"
 #include "core/short_copy.h"
 
@@ -104,14 +106,25 @@ constexpr auto kFillBytes = MakeFillTable(2, std::make_index_sequence<kFillInlin
 
 inline bool Aligned8(const void *p) { return (Addr(p) & 7) == 0; }
 
+// The success test of memcpy_s as a run of compare-and-branch pairs, one per
+// condition (each a single fused operation on x86-64), with the count bound of
+// the tables among them: m = count - 1 and g = dest - src, so that g > m and
+// -g > m say that each pointer lies at least count past the other.
 template <size_t kSizeLimit>
 inline errno_t CopySmall(void *dest, size_t dest_size, const void *src, size_t count) {
-  if (VEL_LIKELY(CopyAccepted<kSizeLimit>(dest, dest_size, src, count))) {
-    if (VEL_UNLIKELY(count > kCopyInlineMax)) return CopyLong(dest, dest_size, src, count);
-    const auto &table = ((Addr(dest) | Addr(src)) & 7) == 0 ? kCopyWide : kCopyBytes;
-    return table.routes[count - 1](dest, dest_size, src, count);
-  }
-  return ClassifyCopy(dest, dest_size, src, count);
+  const uintptr_t d = Addr(dest);
+  const uintptr_t s = Addr(src);
+  const size_t m = count - 1;
+  const uintptr_t g = d - s;
+  if (VEL_UNLIKELY(m >= dest_size)) return ClassifyCopy(dest, dest_size, src, count);
+  if (VEL_UNLIKELY(dest_size > kSizeLimit)) return ClassifyCopy(dest, dest_size, src, count);
+  if (VEL_UNLIKELY(d == 0)) return ClassifyCopy(dest, dest_size, src, count);
+  if (VEL_UNLIKELY(s == 0)) return ClassifyCopy(dest, dest_size, src, count);
+  if (VEL_UNLIKELY(g <= m)) return ClassifyCopy(dest, dest_size, src, count);
+  if (VEL_UNLIKELY(-g <= m)) return ClassifyCopy(dest, dest_size, src, count);
+  if (VEL_UNLIKELY(m >= kCopyInlineMax)) return CopyLong(dest, dest_size, src, count);
+  if (VEL_UNLIKELY(((d | s) & 7) != 0)) return kCopyBytes.routes[m](dest, dest_size, src, count);
+  return kCopyWide.routes[m](dest, dest_size, src, count);
 }
 
 template <size_t kSizeLimit>

@@ -2,6 +2,11 @@
 
 #include "core/short_copy.h"
 
+#if defined(VEL_MID_COPY)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace vel {
 
 // Longest fill kept out of memset.
@@ -80,7 +85,13 @@ __attribute__((noinline)) errno_t ClassifyMove(void *dest, size_t dest_size, con
 inline __attribute__((always_inline)) errno_t Move(void *dest, size_t dest_size, const void *src,
                                                    size_t count) {
   if (VEL_LIKELY(MoveAccepted(dest, dest_size, src, count))) {
-    if (count > kShortCopyMax) return MoveLong(dest, dest_size, src, count);
+    if (count > kShortCopyMax) {
+#if defined(VEL_MID_COPY)
+      // As overlap-safe as CopyShort.
+      if (count <= kMidCopyMax) return CopyMid(dest, dest_size, src, count);
+#endif
+      return MoveLong(dest, dest_size, src, count);
+    }
     CopyShort(dest, src, count);
     return ESUCCESS;
   }
@@ -140,6 +151,75 @@ VEL_KEEP_WHOLE int CopyLong(void *dest, size_t, const void *src, size_t n) {
   memcpy(dest, src, n);
   return 0;
 }
+#endif
+
+#if defined(VEL_MID_COPY)
+namespace {
+
+// The processor has AVX2 and the system saves its registers. For the
+// resolvers that pick a routine when the library is loaded.
+bool HasAvx2() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+  if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return false;
+  unsigned low = 0, high = 0;
+  asm("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  if ((low & 6) != 6) return false;  // the 16- and 32-byte register state
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+  return (b & bit_AVX2) != 0;
+}
+
+// n bytes, 32K <= n <= 64K, in K 32-byte pieces from the start and K ending
+// at the last byte, all loaded before the first store. For callers built for
+// AVX2.
+template <size_t... I>
+__attribute__((target("avx2"), always_inline)) inline void Avx2Pieces(unsigned char *to,
+                                                                       const unsigned char *from,
+                                                                       size_t n,
+                                                                       std::index_sequence<I...>) {
+  constexpr size_t K = sizeof...(I);
+  const __m256i head[K] = {
+      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 32 * I))...};
+  const __m256i tail[K] = {
+      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + n - 32 * (K - I)))...};
+  (_mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 32 * I), head[I]), ...);
+  (_mm256_storeu_si256(reinterpret_cast<__m256i *>(to + n - 32 * (K - I)), tail[I]), ...);
+}
+
+
+// CopyMid without AVX2: the C library's memmove, which also serves
+// overlapping runs.
+VEL_KEEP_WHOLE int CopyMidBaseline(void *dest, size_t, const void *src, size_t n) {
+  memmove(dest, src, n);
+  return 0;
+}
+
+// CopyMid with AVX2: four or eight 32-byte pieces.
+VEL_KEEP_WHOLE __attribute__((target("avx2"))) int CopyMidAvx2(void *dest, size_t,
+                                                                const void *src, size_t n) {
+  auto *to = static_cast<unsigned char *>(dest);
+  const auto *from = static_cast<const unsigned char *>(src);
+  static_assert(kMidCopyMin > 64 && kMidCopyMax <= 256);
+  if (n <= 128) {
+    Avx2Pieces(to, from, n, std::make_index_sequence<2>{});
+  } else {
+    Avx2Pieces(to, from, n, std::make_index_sequence<4>{});
+  }
+  return 0;
+}
+
+}  // namespace
+
+// Runs once, when the dynamic linker resolves CopyMid. C names, for the
+// ifunc attribute; hidden like every internal routine.
+extern "C" {
+decltype(&CopyMidBaseline) VelResolveCopyMid() {
+  return HasAvx2() ? &CopyMidAvx2 : &CopyMidBaseline;
+}
+}
+
+int CopyMid(void *dest, size_t unused, const void *src, size_t n)
+    __attribute__((ifunc("VelResolveCopyMid")));
 #endif
 
 errno_t ClassifyCopy(void *dest, size_t dest_size, const void *src, size_t count) {

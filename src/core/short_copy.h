@@ -161,17 +161,41 @@ inline constexpr size_t kBlockCopyMax = kShortCopyMax;
 // arguments sit where memcpy_s has them, so that a tail call moves nothing.
 int CopyLong(void *dest, size_t unused, const void *src, size_t n);
 
+#if defined(__x86_64__)
+// On x86-64 a call into the C library from inside a checked call costs as
+// much as the move of a few hundred bytes, and past kShortCopyMax the 16-byte
+// moves of the baseline instruction set lose to the C library's wider ones.
+// Runs of kMidCopyMin to kMidCopyMax bytes therefore go to CopyMid, chosen
+// once when the library is loaded: 32-byte moves where the processor has
+// AVX2, memmove otherwise. Callers reach it with a jump, without a frame.
+#define VEL_MID_COPY 1
+inline constexpr size_t kMidCopyMin = kShortCopyMax + 1;
+inline constexpr size_t kMidCopyMax = 256;
+
+// Copies n bytes, kMidCopyMin <= n <= kMidCopyMax, and returns 0. Everything
+// is read before anything is written, so the runs may overlap (the result is
+// then that of memmove). Arguments as CopyLong's.
+int CopyMid(void *dest, size_t unused, const void *src, size_t n);
+#endif
+
 // Copies n bytes, n >= 1, between runs that do not overlap: inline up to
-// kShortCopyMax, CopyLong beyond. Returns 0, for callers to pass on as their
-// success code.
+// kShortCopyMax, then CopyMid (x86-64), CopyLong (AArch64) or memcpy. Returns
+// 0, for callers to pass on as their success code.
 inline __attribute__((always_inline)) int CopyDisjoint(void *dest, const void *src, size_t n,
                                                        size_t passed_on) {
   auto *to = static_cast<unsigned char *>(dest);
   const auto *from = static_cast<const unsigned char *>(src);
   if (n < 16) {
     short_copy::CopyBelow16(to, from, n);
+#if defined(VEL_MID_COPY)
+  } else if (n < kMidCopyMin) {
+    short_copy::Copy16To64(to, from, n);
+  } else if (n <= kMidCopyMax) {
+    return CopyMid(dest, passed_on, src, n);
+#else
   } else if (n <= kShortCopyMax) {
     short_copy::Copy16To64(to, from, n);
+#endif
   } else {
 #if defined(VEL_BLOCK_COPY)
     return CopyLong(dest, passed_on, src, n);

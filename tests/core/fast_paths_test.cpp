@@ -115,4 +115,148 @@ TEST(FastPathTc, OverlapJudgedWithoutAddressWraparound) {
   }
 }
 
+
+// Every call, failing or not, against memcpy_s / memset_s on a twin arena:
+// same code, same bytes left in and around the destination. Pointers 8-aligned
+// and not, counts on both sides of the inline limit, sizes around the count,
+// zero and above the limit, null pointers, and sources that overlap, touch or
+// equal the destination. The Tc forms differ from memcpy_s / memset_s only for
+// a size above the limit, where they copy or fill whenever everything else
+// holds and return ERANGE otherwise.
+constexpr size_t kArena = 160;
+constexpr size_t kHugeSize = size_t{SIZE_LIMIT} + 1;
+constexpr long kNullPtr = -1;
+
+struct Twin {
+  test::Guarded<unsigned char> ours{kArena};
+  test::Guarded<unsigned char> reference{kArena};
+  Twin() {
+    std::vector<unsigned char> v(kArena);
+    for (size_t i = 0; i < kArena; ++i) v[i] = static_cast<unsigned char>(i * 7 + 3);
+    ours.Fill(v.data(), kArena);
+    reference.Fill(v.data(), kArena);
+  }
+  static unsigned char *At(test::Guarded<unsigned char> &g, long off) {
+    return off == kNullPtr ? nullptr : g.data() + off;
+  }
+};
+
+TEST(FastPathCopy, AgreesWithMemcpySOnEveryOutcome) {
+  const size_t kCounts[] = {0, 1, 3, 8, 15, 16, 17, 24, 33, 63, 64, 65, 100};
+  const long kDests[] = {0, 8, 48, 5, kNullPtr};
+  const long kSrcOffsets[] = {0, 8, 16, 40, 96, 3, -8, kNullPtr};  // relative to dest
+  for (const auto &v : kVariants) {
+    const bool tc = std::string(v.name) == "Tc";
+    for (size_t count : kCounts) {
+      const size_t kSizes[] = {0, count - 1, count, count + 1, 64, kHugeSize};
+      for (long dest_off : kDests) {
+        for (long rel : kSrcOffsets) {
+          for (size_t size : kSizes) {
+            if (size == SIZE_MAX) continue;  // count - 1 for count 0
+            const long base = dest_off == kNullPtr ? 48 : dest_off;
+            const long src_off = rel == kNullPtr ? kNullPtr : base + rel;
+            if (src_off != kNullPtr && (src_off < 0 || src_off + static_cast<long>(count) > long{kArena}))
+              continue;
+            if (dest_off != kNullPtr && size <= kArena && dest_off + static_cast<long>(size) > long{kArena})
+              continue;
+            // Successful calls must stay inside the arena.
+            if (dest_off != kNullPtr && dest_off + static_cast<long>(count) > long{kArena}) continue;
+            SCOPED_TRACE(testing::Message() << v.name << " count " << count << " dest " << dest_off
+                                            << " src " << src_off << " size " << size);
+            Twin t;
+            unsigned char *d = Twin::At(t.ours, dest_off);
+            unsigned char *rd = Twin::At(t.reference, dest_off);
+            const unsigned char *s = Twin::At(t.ours, src_off);
+            const unsigned char *rs = Twin::At(t.reference, src_off);
+            errno_t want;
+            if (tc && size > SIZE_LIMIT) {
+              // A huge size clears nothing, so the copy, when it happens, is
+              // that of a call whose size is exactly the count.
+              const bool accepted = count >= 1 && d != nullptr && s != nullptr &&
+                                    (src_off + static_cast<long>(count) <= dest_off ||
+                                     dest_off + static_cast<long>(count) <= src_off);
+              want = accepted ? memcpy_s(rd, count, rs, count) : ERANGE;
+            } else {
+              want = memcpy_s(rd, size, rs, count);
+            }
+            ASSERT_EQ(v.copy(d, size, s, count), want);
+            ASSERT_EQ(0, memcmp(t.ours.data(), t.reference.data(), kArena));
+            ASSERT_TRUE(t.ours.OnlyChanged(0, kArena));
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(FastPathFill, AgreesWithMemsetSOnEveryOutcome) {
+  const size_t kCounts[] = {0, 1, 7, 8, 9, 16, 31, 32, 33, 80};
+  const long kDests[] = {0, 8, 3, 4, kNullPtr};
+  const int kFills[] = {0, 255, 0x41, -1, 256, 0x100ff};
+  for (const auto &v : kVariants) {
+    const bool tc = std::string(v.name) == "Tc";
+    for (size_t count : kCounts) {
+      const size_t kSizes[] = {0, count - 1, count, count + 1, 40, kHugeSize};
+      for (long dest_off : kDests) {
+        for (int fill : kFills) {
+          for (size_t size : kSizes) {
+            if (size == SIZE_MAX) continue;
+            if (dest_off != kNullPtr && size <= kArena && dest_off + static_cast<long>(size) > long{kArena})
+              continue;
+            if (dest_off != kNullPtr && dest_off + static_cast<long>(count) > long{kArena}) continue;
+            SCOPED_TRACE(testing::Message() << v.name << " count " << count << " dest " << dest_off
+                                            << " fill " << fill << " size " << size);
+            Twin t;
+            unsigned char *d = Twin::At(t.ours, dest_off);
+            unsigned char *rd = Twin::At(t.reference, dest_off);
+            errno_t want;
+            if (tc && size > SIZE_LIMIT) {
+              want = d != nullptr ? memset_s(rd, count == 0 ? 1 : count, fill, count) : ERANGE;
+            } else {
+              want = memset_s(rd, size, fill, count);
+            }
+            ASSERT_EQ(v.fill(d, size, fill, count), want);
+            ASSERT_EQ(0, memcmp(t.ours.data(), t.reference.data(), kArena));
+            ASSERT_TRUE(t.ours.OnlyChanged(0, kArena));
+          }
+        }
+      }
+    }
+  }
+}
+
+// Runs that end right before an inaccessible page: a read or write past
+// `count` faults. Both pointers are multiples of 8 when the count is.
+TEST(FastPathCopy, ReadsAndWritesNothingPastCount) {
+  test::PageEnd from(128);
+  test::PageEnd to(128);
+  for (const auto &v : kVariants) {
+    for (size_t count = 1; count <= 65; ++count) {
+      SCOPED_TRACE(std::string(v.name) + " count " + std::to_string(count));
+      std::vector<unsigned char> bytes(count);
+      for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(i + 1);
+      const unsigned char *src = from.Place(bytes.data(), count);
+      unsigned char *dest = to.Tail<unsigned char>(count);
+      ASSERT_EQ(v.copy(dest, count, src, count), ESUCCESS);
+      ASSERT_EQ(0, memcmp(dest, bytes.data(), count));
+    }
+  }
+}
+
+TEST(FastPathFill, WritesNothingPastCount) {
+  test::PageEnd to(64);
+  for (const auto &v : kVariants) {
+    for (size_t count = 1; count <= 33; ++count) {
+      for (int fill : {0, 255, 0x41}) {
+        SCOPED_TRACE(std::string(v.name) + " count " + std::to_string(count) + " fill " +
+                     std::to_string(fill));
+        unsigned char *dest = to.Tail<unsigned char>(count);
+        ASSERT_EQ(v.fill(dest, count, fill, count), ESUCCESS);
+        ASSERT_EQ(std::vector<unsigned char>(dest, dest + count),
+                  std::vector<unsigned char>(count, static_cast<unsigned char>(fill)));
+      }
+    }
+  }
+}
+
 }  // namespace

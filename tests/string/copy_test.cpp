@@ -181,7 +181,7 @@ TEST(TextCopy, EveryLengthAtEveryAlignment) {
   constexpr size_t kLongest = 600;
   for (size_t length = 0; length <= kLongest; ++length) {
     for (size_t dest_offset : {0, 1, 7}) {
-      for (size_t src_offset = 0; src_offset < 32; src_offset += length < 80 ? 1 : 5) {
+      for (size_t src_offset = 0; src_offset < 64; src_offset += length < 80 ? 1 : 5) {
         SCOPED_TRACE(::testing::Message() << "length " << length << ", dest offset " << dest_offset
                                           << ", src offset " << src_offset);
         test::Guarded<char> dest(kLongest + 8, 64, dest_offset);
@@ -223,6 +223,40 @@ TEST(TextCopy, BoundAroundTheLengthAtEveryAlignment) {
   }
 }
 
+// Long texts are measured inline only up to a few hundred characters and by
+// the C library beyond: the bound and the overlap test decide the same way on
+// both sides of the handover, wherever the text starts within a 64-byte line.
+TEST(TextCopy, LongTextsAroundTheHandover) {
+  for (size_t length = 190; length <= 330; ++length) {
+    for (size_t src_offset = 0; src_offset < 64; src_offset += 3) {
+      SCOPED_TRACE(::testing::Message() << "length " << length << ", src offset " << src_offset);
+      test::Guarded<char> src(400, 64, src_offset);
+      std::string text(length, ' ');
+      for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>('A' + i % 26);
+      src.Fill(text.c_str(), length + 1);
+      test::Guarded<char> dest(400);
+      dest.Fill('#');
+      ASSERT_EQ(strcpy_s(dest.data(), length, src.data()), ERANGE_CLEARED);
+      ASSERT_TRUE(dest.OnlyChanged(0, 1));
+      ASSERT_EQ(strcpy_s(dest.data(), length + 1, src.data()), ESUCCESS);
+      ASSERT_EQ(std::string(dest.data()), text);
+    }
+    // The source starts inside the destination's run, and ends on its start.
+    test::Guarded<char> arena(2 * length + 8);
+    char *base = arena.data();
+    memset(base, 'x', 2 * length + 2);
+    base[2 * length + 1] = '\0';
+    ASSERT_EQ(strcpy_s(base, 2 * length + 8, base + length + 1), ESUCCESS);  // touching runs
+    memset(base, 'x', 2 * length + 2);
+    base[2 * length + 1] = '\0';
+    ASSERT_EQ(strcpy_s(base, 2 * length + 8, base + length), EOVERLAP_CLEARED);
+    ASSERT_EQ(base[0], '\0');
+    memset(base, 'x', length);
+    base[length] = '\0';
+    ASSERT_EQ(strcpy_s(base + length, length + 8, base), EOVERLAP_CLEARED);
+  }
+}
+
 // Sources ending right before an inaccessible page: no call reads a character
 // beyond the bound it names.
 template <typename Char>
@@ -231,15 +265,15 @@ TYPED_TEST_SUITE(BoundedReads, Chars);
 
 TYPED_TEST(BoundedReads, TerminatedSourceAtPageEnd) {
   using Char = TypeParam;
-  test::PageEnd page(256 * sizeof(Char));
-  for (size_t length = 0; length <= 200; ++length) {
+  test::PageEnd page(512 * sizeof(Char));
+  for (size_t length = 0; length <= 400; ++length) {
     SCOPED_TRACE(length);
     std::basic_string<Char> text(length, Char{'x'});
     const Char *src = page.Place(text.c_str(), length + 1);
-    test::Guarded<Char> dest(250);
-    EXPECT_EQ(Fns<Char>::Copy(dest.data(), 250, src, 0), ESUCCESS);
+    test::Guarded<Char> dest(450);
+    EXPECT_EQ(Fns<Char>::Copy(dest.data(), 450, src, 0), ESUCCESS);
     EXPECT_TRUE(dest.OnlyChanged(0, length + 1));
-    EXPECT_EQ(Fns<Char>::CopyN(dest.data(), 250, src, 1000), ESUCCESS);
+    EXPECT_EQ(Fns<Char>::CopyN(dest.data(), 450, src, 1000), ESUCCESS);
     EXPECT_EQ(std::basic_string<Char>(dest.data()), text);
   }
 }
@@ -267,15 +301,16 @@ TYPED_TEST(BoundedReads, UnterminatedSourceAtPageEnd) {
 }
 
 // Every length of unterminated source up to the page end, so that the bound
-// falls at every position of the scan's blocks.
+// falls at every position of the scan's blocks and on both sides of the
+// handover to the C library.
 TYPED_TEST(BoundedReads, UnterminatedSourcesOfEveryLengthAtPageEnd) {
   using Char = TypeParam;
-  test::PageEnd page(256 * sizeof(Char));
-  for (size_t length = 1; length <= 200; ++length) {
+  test::PageEnd page(512 * sizeof(Char));
+  for (size_t length = 1; length <= 400; ++length) {
     SCOPED_TRACE(length);
     const std::basic_string<Char> text(length, Char{'z'});
     const Char *src = page.Place(text.data(), length);
-    test::Guarded<Char> dest(250);
+    test::Guarded<Char> dest(450);
     EXPECT_EQ(Fns<Char>::Copy(dest.data(), length, src, 0), ERANGE_CLEARED);
     EXPECT_EQ(Fns<Char>::CopyN(dest.data(), length + 1, src, length), ESUCCESS);
     EXPECT_EQ(std::basic_string<Char>(dest.data()), text);

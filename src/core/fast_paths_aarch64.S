@@ -1,0 +1,473 @@
+// Fixed-size fast paths for AArch64. The count picks, through a table with
+// one entry per count, a straight-line sequence of loads and stores for
+// exactly that count.
+//
+// The success test is one chain of conditional compares. On the copy side one
+// mask test covers count - 1 < 64 (which also rejects count 0), both pointers
+// multiples of 8 and, for the Asm form, dest_size <= SIZE_LIMIT. The mask
+// test writes its result, 0 on the fast path, to x0, which is then the return
+// value: the wide routes address the destination as src + (dest - src).
+// Every call the chain turns away goes to an exact second test, which sends
+// valid calls on (misaligned pointers to the byte route, counts above 64 to
+// CopyLong) and failing ones to the shared classifier, so results and
+// clearing are those of memcpy_s and memset_s.
+
+#if defined(__ARM_FEATURE_BTI_DEFAULT) && __ARM_FEATURE_BTI_DEFAULT
+#define VEL_ENTRY bti c
+#define VEL_ROUTE bti j
+#define VEL_PROPERTY_BTI 1
+#else
+#define VEL_ENTRY
+#define VEL_ROUTE
+#define VEL_PROPERTY_BTI 0
+#endif
+#if defined(__ARM_FEATURE_PAC_DEFAULT) && __ARM_FEATURE_PAC_DEFAULT
+#define VEL_PROPERTY_PAC 2  // leaf code: nothing is signed, the note only says so
+#else
+#define VEL_PROPERTY_PAC 0
+#endif
+
+// Shared C++ routines (src/core/memory.h), reached by tail calls with the
+// caller's arguments still in place.
+#define VEL_CLASSIFY_COPY _ZN3vel12ClassifyCopyEPvmPKvm
+#define VEL_COPY_LONG _ZN3vel8CopyLongEPvmPKvm
+#define VEL_CLASSIFY_FILL _ZN3vel12ClassifyFillEPvmim
+#define VEL_FILL_LONG _ZN3vel8FillLongEPvmim
+
+// ---------------------------------------------------------------- pieces --
+
+// One piece of \size bytes (1, 2, 4, 8 or 16) in scratch register set \slot.
+.macro LOAD_PIECE size, slot, base, off
+  .if \size == 1
+    ldrb w1\slot, [\base, #\off]
+  .elseif \size == 2
+    ldrh w1\slot, [\base, #\off]
+  .elseif \size == 4
+    ldr w1\slot, [\base, #\off]
+  .elseif \size == 8
+    ldr x1\slot, [\base, #\off]
+  .else
+    ldr q\slot, [\base, #\off]
+  .endif
+.endm
+
+.macro STORE_PIECE size, slot, base, off
+  .if \size == 1
+    strb w1\slot, [\base, #\off]
+  .elseif \size == 2
+    strh w1\slot, [\base, #\off]
+  .elseif \size == 4
+    str w1\slot, [\base, #\off]
+  .elseif \size == 8
+    str x1\slot, [\base, #\off]
+  .else
+    str q\slot, [\base, #\off]
+  .endif
+.endm
+
+// 16-byte blocks 0 .. \blocks - 1 in q0..q3, in pairs where they pair.
+.macro LOAD_BLOCKS blocks, base
+  .if \blocks >= 2
+    ldp q0, q1, [\base]
+  .elseif \blocks == 1
+    ldr q0, [\base]
+  .endif
+  .if \blocks == 4
+    ldp q2, q3, [\base, #32]
+  .elseif \blocks == 3
+    ldr q2, [\base, #32]
+  .endif
+.endm
+
+.macro STORE_BLOCKS blocks, base
+  .if \blocks >= 2
+    stp q0, q1, [\base]
+  .elseif \blocks == 1
+    str q0, [\base]
+  .endif
+  .if \blocks == 4
+    stp q2, q3, [\base, #32]
+  .elseif \blocks == 3
+    str q2, [\base, #32]
+  .endif
+.endm
+
+// Smallest of 1, 2, 4, 8, 16 that is >= n, and largest of 1, 2, 4, 8 <= n.
+.macro SET_COVERING name, n
+  .if \n <= 1
+    .set \name, 1
+  .elseif \n <= 2
+    .set \name, 2
+  .elseif \n <= 4
+    .set \name, 4
+  .elseif \n <= 8
+    .set \name, 8
+  .else
+    .set \name, 16
+  .endif
+.endm
+
+.macro SET_WITHIN name, n
+  .if \n >= 8
+    .set \name, 8
+  .elseif \n >= 4
+    .set \name, 4
+  .elseif \n >= 2
+    .set \name, 2
+  .else
+    .set \name, 1
+  .endif
+.endm
+
+// ---------------------------------------------------------------- routes --
+
+// Wide copy of \n bytes between 8-aligned pointers: x2 = src, x9 = dest - src,
+// x0 = 0. From 16 bytes up, 16-byte blocks from the start and one final piece
+// ending at byte \n; below 16, one piece from the start and one ending at
+// byte \n. A single piece is stored at src + x9, more need the destination in
+// x11.
+.macro COPY_WIDE n
+vel_copy_wide_\n:
+  VEL_ROUTE
+  .if \n == 1 || \n == 2 || \n == 4 || \n == 8 || \n == 16
+    LOAD_PIECE \n, 0, x2, 0
+    .if \n == 16
+      str q0, [x2, x9]
+    .elseif \n == 8
+      str x10, [x2, x9]
+    .elseif \n == 4
+      str w10, [x2, x9]
+    .elseif \n == 2
+      strh w10, [x2, x9]
+    .else
+      strb w10, [x2, x9]
+    .endif
+  .else
+    add x11, x2, x9
+    .if \n >= 16
+      .set vel_blocks, \n / 16
+      .set vel_rest, \n % 16
+      LOAD_BLOCKS vel_blocks, x2
+      .if vel_rest != 0
+        SET_COVERING vel_tail, vel_rest
+        LOAD_PIECE vel_tail, 4, x2, (\n-vel_tail)
+      .endif
+      STORE_BLOCKS vel_blocks, x11
+      .if vel_rest != 0
+        STORE_PIECE vel_tail, 4, x11, (\n-vel_tail)
+      .endif
+    .else
+      SET_WITHIN vel_head, \n
+      SET_COVERING vel_tail, (\n-vel_head)
+      LOAD_PIECE vel_head, 0, x2, 0
+      LOAD_PIECE vel_tail, 2, x2, (\n-vel_tail)
+      STORE_PIECE vel_head, 0, x11, 0
+      STORE_PIECE vel_tail, 2, x11, (\n-vel_tail)
+    .endif
+  .endif
+  ret
+.endm
+
+// Byte copy of \n bytes, first to last: x0 = dest, x2 = src.
+.macro COPY_BYTES n
+vel_copy_bytes_\n:
+  VEL_ROUTE
+  .set vel_i, 0
+  .rept \n
+    ldrb w10, [x2, #vel_i]
+    strb w10, [x0, #vel_i]
+    .set vel_i, vel_i + 1
+  .endr
+  mov w0, #0
+  ret
+.endm
+
+// One fill piece of \size bytes (1, 2, 4, 8 or 16) from register \r.
+.macro FILL_PIECE size, r, off
+  .if \size == 1
+    strb w\r, [x0, #\off]
+  .elseif \size == 2
+    strh w\r, [x0, #\off]
+  .elseif \size == 4
+    str w\r, [x0, #\off]
+  .elseif \size == 8
+    str x\r, [x0, #\off]
+  .else
+    stp x\r, x\r, [x0, #\off]
+  .endif
+.endm
+
+// Wide fill of \n bytes at an 8-aligned x0 with the bits of register \r:
+// 16- and 8-byte pieces from the start, then one piece of 1, 2, 4 or 8 bytes
+// ending at byte \n; below 8 bytes one 4-, 2- or 1-byte piece and a final
+// piece.
+.macro FILL_WIDE n, r
+  .if \n >= 8
+    .set vel_head, \n / 8 * 8
+    .set vel_i, 0
+    .rept vel_head / 16
+      FILL_PIECE 16, \r, vel_i
+      .set vel_i, vel_i + 16
+    .endr
+    .if vel_head % 16 != 0
+      FILL_PIECE 8, \r, vel_i
+    .endif
+  .else
+    SET_WITHIN vel_head, \n
+    FILL_PIECE vel_head, \r, 0
+  .endif
+  .if vel_head != \n
+    SET_COVERING vel_tail, (\n-vel_head)
+    FILL_PIECE vel_tail, \r, (\n-vel_tail)
+  .endif
+  mov w0, #0
+  ret
+.endm
+
+.macro FILL_ZERO n
+vel_fill_zero_\n:
+  VEL_ROUTE
+  FILL_WIDE \n, zr
+.endm
+
+.macro FILL_ONES n
+vel_fill_ones_\n:
+  VEL_ROUTE
+  mov x10, #-1
+  FILL_WIDE \n, 10
+.endm
+
+// Byte fill of \n bytes with the low byte of w2, first to last.
+.macro FILL_BYTES n
+vel_fill_bytes_\n:
+  VEL_ROUTE
+  .set vel_i, 0
+  .rept \n
+    strb w2, [x0, #vel_i]
+    .set vel_i, vel_i + 1
+  .endr
+  mov w0, #0
+  ret
+.endm
+
+#define VEL_COUNTS_32 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, \
+  17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32
+#define VEL_COUNTS_64 VEL_COUNTS_32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, \
+  44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64
+
+// ------------------------------------------------------------------ copy --
+
+  .text
+  .p2align 6
+  .cfi_startproc  // one frame description for all of it: leaf code, no stack
+
+  .globl memcpy_sOptAsm
+  .type memcpy_sOptAsm, %function
+memcpy_sOptAsm:
+  VEL_ENTRY
+  sub x8, x3, #1
+  orr x10, x0, x2
+  sub x9, x0, x2
+  orr x11, x8, x10, lsl #61         // alignment bits of both pointers at the top
+  orr x11, x11, x1, lsr #25         // dest_size > SIZE_LIMIT: bits from 6 up
+  ands x0, x11, #0xffffffffffffffc0 // eq: count in 1..64, aligned, size in limit
+  ccmp x8, x1, #2, eq               // lo: count - 1 < dest_size
+  ccmn x9, x2, #4, lo               // ne: dest (src + x9) non-null
+  ccmp x2, #0, #4, ne               // ne: src non-null
+  ccmp x9, x3, #0, ne               // hs: dest - src >= count
+  ccmn x9, x8, #2, hs               // lo: src - dest >= count
+  b.hs vel_copy_other_asm
+  adr x17, vel_copy_wide_table
+  ldr x16, [x17, x8, lsl #3]
+  br x16
+  .size memcpy_sOptAsm, . - memcpy_sOptAsm
+
+  .globl memcpy_sOptTc
+  .type memcpy_sOptTc, %function
+memcpy_sOptTc:
+  VEL_ENTRY
+  sub x8, x3, #1
+  orr x10, x0, x2
+  sub x9, x0, x2
+  orr x11, x8, x10, lsl #61
+  ands x0, x11, #0xffffffffffffffc0 // eq: count in 1..64, aligned
+  ccmp x8, x1, #2, eq
+  ccmn x9, x2, #4, lo
+  ccmp x2, #0, #4, ne
+  ccmp x9, x3, #0, ne
+  ccmn x9, x8, #2, hs
+  b.hs vel_copy_other_tc
+  adr x17, vel_copy_wide_table
+  ldr x16, [x17, x8, lsl #3]
+  br x16
+  .size memcpy_sOptTc, . - memcpy_sOptTc
+
+// A call the chain turned away, with x8 = count - 1 and x9 = dest - src: the
+// exact test of memcpy_s (of the Tc form: without the size limit), then the
+// route it calls for.
+.macro COPY_OTHER_TAIL
+  ccmp x0, #0, #4, lo
+  ccmp x2, #0, #4, ne
+  ccmp x9, x3, #0, ne
+  ccmn x9, x8, #2, hs
+  b.hs VEL_CLASSIFY_COPY
+  cmp x3, #64
+  b.hi VEL_COPY_LONG
+  orr x10, x0, x2
+  tst x10, #7
+  b.ne vel_copy_misaligned
+  mov x0, #0
+  adr x17, vel_copy_wide_table
+  ldr x16, [x17, x8, lsl #3]
+  br x16
+.endm
+
+vel_copy_other_asm:
+  add x0, x2, x9
+  tst x1, #0xffffffff80000000
+  ccmp x8, x1, #2, eq
+  COPY_OTHER_TAIL
+vel_copy_other_tc:
+  add x0, x2, x9
+  cmp x8, x1
+  COPY_OTHER_TAIL
+vel_copy_misaligned:
+  adr x17, vel_copy_bytes_table
+  ldr x16, [x17, x8, lsl #3]
+  br x16
+
+.irp n, VEL_COUNTS_64
+  COPY_WIDE \n
+.endr
+.irp n, VEL_COUNTS_64
+  COPY_BYTES \n
+.endr
+
+// ------------------------------------------------------------------ fill --
+
+// The chain accepts fill 0 at an aligned dest with count 1..32 (the zero
+// route) and sends every other call to the exact test of memset_s, which
+// picks the all-ones or the byte route.
+  .p2align 6
+  .globl memset_sOptAsm
+  .type memset_sOptAsm, %function
+memset_sOptAsm:
+  VEL_ENTRY
+  sub x8, x3, #1
+  orr x11, x8, x0, lsl #61          // alignment bits of dest at the top
+  orr x11, x11, x2, lsl #32         // any bit of the int fill
+  orr x11, x11, x1, lsr #26         // dest_size > SIZE_LIMIT: bits from 5 up
+  tst x11, #0xffffffffffffffe0      // eq: count in 1..32, aligned, fill 0, size in limit
+  ccmp x8, x1, #2, eq               // lo: count - 1 < dest_size
+  ccmp x0, #0, #4, lo               // ne: dest non-null
+  b.eq vel_fill_other_asm
+  adr x17, vel_fill_zero_table
+  ldr x16, [x17, x8, lsl #3]
+  br x16
+  .size memset_sOptAsm, . - memset_sOptAsm
+
+  .globl memset_sOptTc
+  .type memset_sOptTc, %function
+memset_sOptTc:
+  VEL_ENTRY
+  sub x8, x3, #1
+  orr x11, x8, x0, lsl #61
+  orr x11, x11, x2, lsl #32
+  tst x11, #0xffffffffffffffe0
+  ccmp x8, x1, #2, eq
+  ccmp x0, #0, #4, lo
+  b.eq vel_fill_other_tc
+  adr x17, vel_fill_zero_table
+  ldr x16, [x17, x8, lsl #3]
+  br x16
+  .size memset_sOptTc, . - memset_sOptTc
+
+.macro FILL_OTHER_TAIL
+  ccmp x3, x1, #2, ne               // ls: count <= dest_size
+  b.hi VEL_CLASSIFY_FILL
+  cmp x3, #32
+  b.hi VEL_FILL_LONG
+  cbz x3, vel_fill_nothing
+  sub x8, x3, #1
+  adr x17, vel_fill_bytes_table
+  tst x0, #7
+  b.ne vel_fill_dispatch
+  adr x16, vel_fill_zero_table
+  cmp w2, #0
+  csel x17, x16, x17, eq
+  adr x16, vel_fill_ones_table
+  cmp w2, #255
+  csel x17, x16, x17, eq
+  ldr x16, [x17, x8, lsl #3]
+  br x16
+.endm
+
+vel_fill_other_asm:
+  tst x1, #0xffffffff80000000
+  ccmp x0, #0, #4, eq
+  FILL_OTHER_TAIL
+vel_fill_other_tc:
+  cmp x0, #0
+  FILL_OTHER_TAIL
+vel_fill_dispatch:
+  ldr x16, [x17, x8, lsl #3]
+  br x16
+vel_fill_nothing:
+  mov w0, #0
+  ret
+
+.irp n, VEL_COUNTS_32
+  FILL_ZERO \n
+.endr
+.irp n, VEL_COUNTS_32
+  FILL_ONES \n
+.endr
+.irp n, VEL_COUNTS_32
+  FILL_BYTES \n
+.endr
+
+  .cfi_endproc
+
+// ---------------------------------------------------------------- tables --
+
+// Entry i serves count i + 1. Absolute addresses, relocated at load time and
+// read-only after that; adr reaches them from the code (within 1 MiB).
+  .section .data.rel.ro, "aw"
+  .p2align 3
+vel_copy_wide_table:
+.irp n, VEL_COUNTS_64
+  .xword vel_copy_wide_\n
+.endr
+vel_copy_bytes_table:
+.irp n, VEL_COUNTS_64
+  .xword vel_copy_bytes_\n
+.endr
+vel_fill_zero_table:
+.irp n, VEL_COUNTS_32
+  .xword vel_fill_zero_\n
+.endr
+vel_fill_ones_table:
+.irp n, VEL_COUNTS_32
+  .xword vel_fill_ones_\n
+.endr
+vel_fill_bytes_table:
+.irp n, VEL_COUNTS_32
+  .xword vel_fill_bytes_\n
+.endr
+
+  .section .note.GNU-stack, "", %progbits
+
+#if VEL_PROPERTY_BTI || VEL_PROPERTY_PAC
+// The GNU property note: without it the linker would drop BTI/PAC marking
+// from the whole library.
+  .section .note.gnu.property, "a"
+  .p2align 3
+  .word 4
+  .word 16
+  .word 5  // NT_GNU_PROPERTY_TYPE_0
+  .asciz "GNU"
+  .word 0xc0000000  // GNU_PROPERTY_AARCH64_FEATURE_1_AND
+  .word 4
+  .word VEL_PROPERTY_BTI | VEL_PROPERTY_PAC
+  .word 0
+#endif
