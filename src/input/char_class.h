@@ -54,7 +54,7 @@ struct ScanTraits<wchar_t> {
 // and a byte is zero-filled when a member first needs it.
 struct ScanSet {
   alignas(16) uint8_t low[256];
-  uint8_t **heap;  // the scan's bitmap slot; null for narrow sets, or where none may be taken
+  uint8_t **heap;  // the scan's bitmap slot; null for narrow sets
   uint8_t *bits;   // *heap once this set marks a value from 256 up
   size_t lo;
   size_t hi;
@@ -118,10 +118,6 @@ inline void TakeHighSetByte(ScanSet *set, size_t k) {
 // had, which is tried once per set.
 [[gnu::noinline]] inline bool TakeHighSet(ScanSet *set) {
   if (set->allocFailed) return false;
-  if (set->heap == nullptr) {  // a parse that has no slot for one
-    set->allocFailed = true;
-    return false;
-  }
   if (*set->heap == nullptr) {
     *set->heap = static_cast<uint8_t *>(ScanAlloc(kHighSetBytes));
     if (*set->heap == nullptr) {

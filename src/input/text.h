@@ -225,44 +225,6 @@ template <typename Char, typename Input>
   return Outcome::kStored;
 }
 
-// A bare %[ (%l[ in the wide engine: units stored unchanged) of a string
-// scan run on a position of its own, `at` on the '[': it reads, takes its
-// arguments, stores and fails as the general engine does, moves *pos past
-// the units it used and sets *last to the last unit read.  kGeneral, with
-// nothing read or taken, for a set that needs the wide engine's heap bitmap.
-enum class BareSetEnd { kStored, kMatchFailure, kNullDestination, kGeneral };
-
-template <typename Char>
-[[gnu::always_inline]] inline BareSetEnd TakeBareSet(const Char *at, const char **pos, const char *limit,
-                                                     int *last, va_list *args, const Char **close) {
-  constexpr size_t kUnit = sizeof(Char);
-  const char *const p = *pos;
-  const size_t avail = static_cast<size_t>(limit - p) / kUnit;
-  const int first = avail == 0 ? -1 : StringUnitAt<Char>(p, 0);
-  *last = first;
-  if (first == -1) return BareSetEnd::kMatchFailure;  // the input ended
-  ScanSet set;
-  *close = ParseScanSet(at, &set, nullptr);
-  if (sizeof(Char) > 1 && set.allocFailed) return BareSetEnd::kGeneral;
-  Char *const start = static_cast<Char *>(va_arg(*args, void *));
-  if (start == nullptr) return BareSetEnd::kNullDestination;
-  const unsigned size = va_arg(*args, unsigned);
-  const size_t sizeLimit = sizeof(Char) > 1 ? size_t{WIDE_SIZE_LIMIT} : size_t{SIZE_LIMIT};
-  if (size == 0 || size > sizeLimit) return BareSetEnd::kMatchFailure;
-  if (*close == nullptr) {
-    start[0] = 0;
-    return BareSetEnd::kMatchFailure;
-  }
-  const SetRunEnd run = TakeSetRun<Char>(&set, p, avail, start, size - 1);
-  if (run.overflow) {
-    *last = StringUnitAt<Char>(p, run.used - 1);
-  } else {
-    *last = run.matched < avail ? StringUnitAt<Char>(p, run.matched) : -1;
-  }
-  *pos = p + run.used * kUnit;
-  return run.overflow || run.matched == 0 ? BareSetEnd::kMatchFailure : BareSetEnd::kStored;
-}
-
 // The reading loop and the end of a text field.
 template <typename Char, int kConversion, typename Input>
 [[gnu::always_inline]] inline Outcome ReadTextField(Input &in, ScanDirective &d, void *start,
