@@ -49,13 +49,13 @@ struct ScanTraits<wchar_t> {
 // character of a field.  The wide engine keeps
 // 256..65535 in an 8192-byte heap bitmap, bit (v AND 7) of byte (v >> 3),
 // allocated when a set first names such a value and kept for the rest of
-// the scan in *heap; a set that names none (the usual one) needs no block.
+// the scan in `block`; a set that names none (the usual one) needs no block.
 // Only the bytes in [lo, hi) belong to this set: the others read as zero,
 // and a byte is zero-filled when a member first needs it.
 struct ScanSet {
   alignas(16) uint8_t low[256];
-  uint8_t **heap;  // the scan's bitmap slot; null for narrow sets
-  uint8_t *bits;   // *heap once this set marks a value from 256 up
+  uint8_t *block;  // the scan's bitmap, null until a set takes one
+  uint8_t *bits;   // block once this set marks a value from 256 up
   size_t lo;
   size_t hi;
   bool negated;
@@ -88,11 +88,11 @@ typedef uint8_t SetPiece __attribute__((vector_size(16), may_alias, aligned(1)))
 }
 
 // A set that has no member yet; `negated` decides what every value reads as.
-inline void ClearScanSet(ScanSet *set, uint8_t **heap, bool negated) {
+inline void ClearScanSet(ScanSet *set, uint8_t *block, bool negated) {
   const SetPiece fill = SetPiece{} + static_cast<uint8_t>(negated);
 #pragma GCC unroll 16
   for (size_t i = 0; i < sizeof set->low; i += 16) *reinterpret_cast<SetPiece *>(set->low + i) = fill;
-  set->heap = heap;
+  set->block = block;
   set->bits = nullptr;
   set->lo = set->hi = 0;
   set->negated = negated;
@@ -118,14 +118,14 @@ inline void TakeHighSetByte(ScanSet *set, size_t k) {
 // had, which is tried once per set.
 [[gnu::noinline]] inline bool TakeHighSet(ScanSet *set) {
   if (set->allocFailed) return false;
-  if (*set->heap == nullptr) {
-    *set->heap = static_cast<uint8_t *>(ScanAlloc(kHighSetBytes));
-    if (*set->heap == nullptr) {
+  if (set->block == nullptr) {
+    set->block = static_cast<uint8_t *>(ScanAlloc(kHighSetBytes));
+    if (set->block == nullptr) {
       set->allocFailed = true;
       return false;
     }
   }
-  set->bits = *set->heap;
+  set->bits = set->block;
   return true;
 }
 
@@ -195,13 +195,13 @@ void MarkSetRange(ScanSet *set, uint32_t p, uint32_t n, uint8_t m) {
 // closing ']', or null when the format ends first or the heap bitmap cannot
 // be had (allocFailed).
 template <typename Char>
-[[gnu::noinline]] const Char *ParseScanSet(const Char *at, ScanSet *set, uint8_t **heap) {
+[[gnu::noinline]] const Char *ParseScanSet(const Char *at, ScanSet *set, uint8_t *block) {
   constexpr uint32_t kMask = sizeof(Char) == 1 ? 0xFF : 0xFFFF;
   constexpr uint64_t kNoPrevious = uint64_t{1} << 32;  // above every unit
   const Char *p = at + 1;
   const bool negated = Unit(*p) == '^';
   if (negated) ++p;
-  ClearScanSet(set, heap, negated);
+  ClearScanSet(set, block, negated);
   const uint8_t m = negated ? 0 : 1;
   uint64_t prev = kNoPrevious;
   if (Unit(*p) == ']') {

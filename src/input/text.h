@@ -280,7 +280,10 @@ template <typename Char, typename Input>
   ScanSet set;
   if (d.conversion == '{') {
     if (Unit(*s.conversionAt) != '[') return Outcome::kMatchFailure;
-    const Char *close = ParseScanSet(s.conversionAt, &set, sizeof(Char) == 1 ? nullptr : &s.wideSet);
+    const Char *close = ParseScanSet(s.conversionAt, &set, sizeof(Char) == 1 ? nullptr : s.wideSet);
+    // The scan keeps a block the set took (it frees it at the end); passing
+    // the slot by value keeps the scan's state out of memory.
+    if (sizeof(Char) > 1) s.wideSet = set.block;
     if (close == nullptr) {
       // A bitmap that cannot be had leaves the destination as it is.
       if (!d.noAssign && !set.allocFailed) ClearFirst(start, d.charKind);
