@@ -176,6 +176,21 @@ void GlibcW_IntString(benchmark::State &state) {
   }
 }
 
+void OursW_Hex(benchmark::State &state) {
+  unsigned v = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(swscanf_s(L"7fffabcd", L"%x", &v));
+    benchmark::DoNotOptimize(v);
+  }
+}
+void GlibcW_Hex(benchmark::State &state) {
+  unsigned v = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(swscanf(L"7fffabcd", L"%x", &v));
+    benchmark::DoNotOptimize(v);
+  }
+}
+
 void OursW_Double(benchmark::State &state) {
   double v = 0;
   for (auto _ : state) {
@@ -260,6 +275,8 @@ BENCHMARK(OursW_Int);
 BENCHMARK(GlibcW_Int);
 BENCHMARK(OursW_IntString);
 BENCHMARK(GlibcW_IntString);
+BENCHMARK(OursW_Hex);
+BENCHMARK(GlibcW_Hex);
 BENCHMARK(OursW_Double);
 BENCHMARK(GlibcW_Double);
 BENCHMARK(OursW_Float);

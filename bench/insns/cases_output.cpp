@@ -2,6 +2,7 @@
 #include <libproperty.h>
 
 #include <cstdio>
+#include <cwchar>
 
 #include "insns.h"
 
@@ -25,3 +26,16 @@ OUTPUT_PAIR("%08x|%-10s", "%08x|%-10s", static_cast<unsigned>(g_int), g_word)
 OUTPUT_PAIR("%d", "%d", g_int)
 OUTPUT_PAIR("%s", "%s", g_word)
 OUTPUT_PAIR("%d %s", "%d %s", g_int, g_word)
+
+namespace {
+wchar_t g_wide[256];
+}  // namespace
+
+INSNS_CASE("swprintf_s/%d %ls/ours") {
+  auto fn = insns::Opaque(&swprintf_s);
+  for (long i = 0; i < n; ++i) insns::Keep(fn(g_wide, 256, L"%d %ls", g_int, L"bench"));
+}
+INSNS_CASE("swprintf_s/%d %ls/glibc") {
+  auto fn = insns::Opaque(&swprintf);
+  for (long i = 0; i < n; ++i) insns::Keep(fn(g_wide, 256, L"%d %ls", g_int, L"bench"));
+}

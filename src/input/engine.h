@@ -157,19 +157,248 @@ template <typename Char, typename Input>
 
 enum class ScanEnd { kFormatEnd, kMatchFailure, kFormatError, kNullDestination };
 
+// Where a scan stands between format elements: all the common elements
+// need, and all the general loop takes over from them.
+template <typename Char>
+struct CommonProgress {
+  const char *readPos;
+  size_t unreadBytes;
+  int readCount;
+  int lastChar;
+  int assigned;
+  int completed;
+  const Char *cursor;
+  va_list *args;
+};
+
+// The scan's result from how it ended.
+inline int ScanResult(ScanEnd end, int lastChar, int assigned, int completed) {
+  if (lastChar == -1) {
+    if (assigned != 0) return assigned;
+    return completed == 0 ? -1 : 0;
+  }
+  if (end == ScanEnd::kFormatError || end == ScanEnd::kNullDestination) return -2;
+  return assigned;
+}
+
+// The conversion of a directive the common elements take, with `at` just
+// behind the '%' and moved to the conversion character: d, u, x, X or s
+// (written "ls" in the wide engine: its bare %s converts to multibyte).  0
+// for every other directive.
+template <typename Char>
+[[gnu::always_inline]] inline uint32_t CommonConversion(const Char **at) {
+  uint32_t c = Unit(**at);
+  if constexpr (sizeof(Char) > 1) {
+    if (c == 'l' && Unit((*at)[1]) == 's') {
+      ++*at;
+      return 's';
+    }
+    if (c == 's') return 0;
+  }
+  return c == 'd' || c == 'u' || (c | 0x20) == 'x' || c == 's' ? c : 0;
+}
+
+// Whether the element at f is a common one (the format's end included).
+template <typename Char>
+[[gnu::always_inline]] inline bool IsCommonElement(const Char *f) {
+  if (Unit(*f) != '%') return true;
+  const Char *at = f + 1;
+  return CommonConversion(&at) != 0;
+}
+
+// A string scan's common format elements -- white space, literal text and
+// the bare conversions %d %u %x %X and %s (%ls in the wide engine) -- run
+// on a position held in a register, with no directive record: they read
+// exactly what the general loop would and leave lastChar, readCount and the
+// position as it would.  True when the scan ended (*end says how); false
+// with s.cursor on an element the general loop must take.
+template <typename Char>
+[[gnu::always_inline]] inline bool RunCommonElements(CommonProgress<Char> &s, ScanEnd *end) {
+  using Traits = ScanTraits<Char>;
+  using Source = SourceTraits<Char>;
+  constexpr size_t kUnit = sizeof(Char);
+  const char *const begin = s.readPos;
+  const char *const limit = begin + s.unreadBytes / kUnit * kUnit;
+  const char *pos = begin;
+  const Char *cursor = s.cursor;
+  int last = s.lastChar;
+  int assigned = s.assigned;
+  int completed = s.completed;
+  // The next unit, -1 at the end (the wide unit 0xFFFFFFFF included).
+  const auto peek = [&]() { return pos == limit ? -1 : Source::Decode(pos); };
+  const auto leave = [&](bool ended, ScanEnd how) {
+    const size_t used = static_cast<size_t>(pos - begin);
+    s.readPos = pos;
+    s.unreadBytes -= used;
+    StepCount(&s.readCount, static_cast<unsigned>(used / kUnit));
+    s.lastChar = last;
+    s.cursor = cursor;
+    s.assigned = assigned;
+    s.completed = completed;
+    *end = how;
+    return ended;
+  };
+  for (;;) {
+    const uint32_t f = Unit(*cursor);
+    if (f == 0) return leave(true, ScanEnd::kFormatEnd);
+
+    if (Traits::IsFormatSpace(f)) {
+      int c;
+      while (Traits::IsInputSpace(c = peek())) pos += kUnit;
+      last = c;
+      do {
+        ++cursor;
+      } while (Traits::IsFormatSpace(Unit(*cursor)));
+      continue;
+    }
+
+    if (f != '%') {
+      last = peek();
+      if (!Traits::Matches(last, f)) return leave(true, ScanEnd::kMatchFailure);
+      pos += kUnit;
+      ++cursor;
+      continue;
+    }
+
+    const Char *at = cursor + 1;
+    const uint32_t conversion = CommonConversion(&at);
+    if (conversion == 0) return leave(false, ScanEnd::kFormatEnd);
+    const bool text = conversion == 's';
+
+    int c;
+    while (Traits::IsInputSpace(c = peek())) pos += kUnit;
+    last = c;
+    if (c == -1) return leave(true, ScanEnd::kMatchFailure);
+
+    if (text) {
+      Char *const start = static_cast<Char *>(va_arg(*s.args, void *));
+      if (start == nullptr) return leave(true, ScanEnd::kNullDestination);
+      const unsigned size = va_arg(*s.args, unsigned);
+      const size_t sizeLimit = sizeof(Char) > 1 ? size_t{WIDE_SIZE_LIMIT} : size_t{SIZE_LIMIT};
+      if (size == 0 || size > sizeLimit) return leave(true, ScanEnd::kMatchFailure);
+      const size_t room = size - 1;
+      Char *out = start;
+      // c is neither the end nor white space here.
+      do {
+        pos += kUnit;
+        if (static_cast<size_t>(out - start) == room) {
+          // Does not fit: the characters stored stay, the first is cleared.
+          *start = 0;
+          last = c;
+          return leave(true, ScanEnd::kMatchFailure);
+        }
+        *out++ = static_cast<Char>(c);
+        c = peek();
+      } while (c != -1 && !IsAsciiSpace(static_cast<uint32_t>(c)));
+      *out = 0;
+      last = c;
+    } else {
+      const bool negative = c == '-';
+      if (c == '+' || c == '-') {
+        pos += kUnit;
+        c = peek();
+      }
+      uint64_t m = 0;
+      bool over = false;
+      bool digits = false;
+      if (conversion != 'x' && conversion != 'X') {
+        // No run of 19 digits passes 64 bits: those are taken without the test.
+        const char *const first = pos;
+        const char *const quick = static_cast<size_t>(limit - pos) > 19 * kUnit ? pos + 19 * kUnit : limit;
+        while (pos != quick && IsNumberDigit<NumberBase::kDecimal>(c = Source::Decode(pos))) {
+          m = m * 10 + (static_cast<uint32_t>(c) - '0');
+          pos += kUnit;
+        }
+        if (pos == quick) {
+          c = peek();
+          while (IsNumberDigit<NumberBase::kDecimal>(c)) {
+            m = DecimalAccumulate(m, c, &over);
+            pos += kUnit;
+            c = peek();
+          }
+        }
+        digits = pos != first;
+      } else {
+        if (c == '0') {  // a "0x" prefix, or the digit 0
+          pos += kUnit;
+          c = peek();
+          if (c == 'x' || c == 'X') {
+            pos += kUnit;
+            c = peek();
+          } else {
+            digits = true;
+          }
+        }
+        // Before the 17th digit the value is below 2^60: no test either.
+        const char *const first = pos;
+        const char *const quick = static_cast<size_t>(limit - pos) > 16 * kUnit ? pos + 16 * kUnit : limit;
+        while (pos != quick && IsNumberDigit<NumberBase::kHex>(c = Source::Decode(pos))) {
+          m = m * 16 + HexDigitValue(c);
+          pos += kUnit;
+        }
+        if (pos == quick) {
+          c = peek();
+          while (IsNumberDigit<NumberBase::kHex>(c)) {
+            m = HexAccumulate(m, c, &over);
+            pos += kUnit;
+            c = peek();
+          }
+        }
+        if (pos != first) digits = true;
+      }
+      last = c;
+      if (!digits) return leave(true, ScanEnd::kMatchFailure);
+      void *const dest = va_arg(*s.args, void *);
+      if (dest == nullptr) return leave(true, ScanEnd::kNullDestination);
+      *static_cast<unsigned *>(dest) = static_cast<unsigned>(FinishNarrowValue(m, negative, over, conversion == 'd', 1));
+    }
+    ++assigned;
+    ++completed;
+    cursor = at + 1;
+  }
+}
+
+// Kept out of the general loop, whose registers it would otherwise take.
+template <typename Char>
+[[gnu::noinline]] bool RunCommonElementsOutOfLine(CommonProgress<Char> &p, ScanEnd *end) {
+  return RunCommonElements(p, end);
+}
+
 // The counters live in the loop's locals and reach the state when it ends.
+// A string scan hands each stretch of common elements to RunCommonElements.
 template <typename Char, typename Input>
 [[gnu::always_inline]] inline ScanEnd RunScan(ScanState<Char, Input> &s, FloatText<Char> *ft, size_t *inlineWritten) {
   using Traits = ScanTraits<Char>;
   ScanDirective &d = s.d;
-  int assigned = 0;
-  int completed = 0;
+  int assigned = s.assignedCount;
+  int completed = s.completedCount;
   const auto stop = [&](ScanEnd end) {
     s.assignedCount = assigned;
     s.completedCount = completed;
     return end;
   };
+  // A step back in a string stops at bufferStart: the entry points leave it
+  // null, which the common elements rely on.
+  bool common = false;
+  if constexpr (Input::kString) common = s.in.source.bufferStart == nullptr;
+  bool floatReady = false;
   for (;;) {
+    if constexpr (Input::kString) {
+      if (common && Unit(*s.cursor) == '%' && IsCommonElement(s.cursor)) {
+        CommonProgress<Char> p{s.in.source.readPos, s.in.source.unreadBytes, d.readCount, d.lastChar,
+                               assigned, completed, s.cursor, s.args};
+        ScanEnd end;
+        const bool ended = RunCommonElementsOutOfLine(p, &end);
+        s.in.source.readPos = p.readPos;
+        s.in.source.unreadBytes = p.unreadBytes;
+        d.readCount = p.readCount;
+        d.lastChar = p.lastChar;
+        assigned = p.assigned;
+        completed = p.completed;
+        s.cursor = p.cursor;
+        if (ended) return stop(end);
+      }
+    }
     const uint32_t f = Unit(*s.cursor);
     if (f == 0) return stop(ScanEnd::kFormatEnd);
 
@@ -232,6 +461,10 @@ template <typename Char, typename Input>
         case 'e':
         case 'f':
         case 'g':
+          if (!floatReady) {  // set up at the first float, never for a scan without one
+            InitFloatText(ft);
+            floatReady = true;
+          }
           outcome = ScanFloat(s, ft);
           if (ft->heapText == nullptr) {
             const size_t textChars = ft->used < kInlineFloatChars ? ft->used + 1 : kInlineFloatChars;
@@ -276,40 +509,74 @@ template <typename Char, typename Input>
   }
 }
 
-// args: the caller's list, consumed in place (no copy on the common path).
+// The general engine from a given point: the format position, counters and
+// argument list in `from` (a fresh scan, or where the common elements of a
+// string scan stopped), the source in *source.  The source is released and
+// handed back to *back when it is not null.  args: the caller's list,
+// consumed in place.
 template <typename Char, SourceKind kKind>
-int RunWith(ScanSource *source, const Char *format, va_list *args) {
+[[gnu::always_inline]] inline int RunFrom(const ScanSource *source, ScanSource *back,
+                                          const CommonProgress<Char> &from) {
   using Input = ScanInput<Char, kKind>;
   // The conversions are inlined into this one function, so the scan's state
-  // stays in its locals.
+  // stays in its locals.  Only lastChar and readCount of the record live
+  // across directives; each directive resets the rest before use.
   uint8_t narrowSet[kNarrowSetBytes];
   ScanState<Char, Input> s;
   s.in.source = *source;
-  s.d = ScanDirective{};
-  s.args = args;
+  s.d.lastChar = from.lastChar;
+  s.d.readCount = from.readCount;
+  s.args = from.args;
   s.narrowSet = narrowSet;
-  s.cursor = format;
-  s.conversionAt = format;
-  s.assignedCount = 0;
-  s.completedCount = 0;
+  s.cursor = from.cursor;
+  s.conversionAt = from.cursor;
+  s.assignedCount = from.assigned;
+  s.completedCount = from.completed;
   s.wideSet = nullptr;
   FloatText<Char> ft;
-  InitFloatText(&ft);
+  ft.heapText = nullptr;
   size_t inlineWritten = 0;
 
   const ScanEnd end = RunScan(s, &ft, &inlineWritten);
 
   if (sizeof(Char) > 1 && s.wideSet != nullptr) free(s.wideSet);
   VelReleaseFloatText(&ft, inlineWritten);
-  ReleaseInput(s.in, source);
+  if (back != nullptr) ReleaseInput(s.in, back);
+  return ScanResult(end, s.d.lastChar, s.assignedCount, s.completedCount);
+}
 
-  const int assigned = s.assignedCount;
-  if (s.d.lastChar == -1) {
-    if (assigned != 0) return assigned;
-    return s.completedCount == 0 ? -1 : 0;
-  }
-  if (end == ScanEnd::kFormatError || end == ScanEnd::kNullDestination) return -2;
-  return assigned;
+template <typename Char, SourceKind kKind>
+int RunWith(ScanSource *source, const Char *format, va_list *args) {
+  return RunFrom<Char, kKind>(source, source, CommonProgress<Char>{nullptr, 0, 0, 0, 0, 0, format, args});
+}
+
+// The rest of a string scan whose common elements stopped at `p` (from the
+// entry points: nothing to hand back).
+template <typename Char>
+[[gnu::noinline]] int ResumeStringScan(const CommonProgress<Char> &p) {
+  ScanSource source{};
+  source.modeBits = SOURCE_STRING;
+  source.readPos = p.readPos;
+  source.unreadBytes = p.unreadBytes;
+  return RunFrom<Char, SourceKind::kString>(&source, nullptr, p);
+}
+
+// A string scan from the entry points (bufferStart null) whose format
+// starts with a common element: those first, in a small frame; the general
+// engine only from the first element they leave.
+template <typename Char>
+[[gnu::noinline]] int ScanCommonFirst(const Char *input, size_t bytes, const Char *format, va_list *args) {
+  CommonProgress<Char> p{reinterpret_cast<const char *>(input), bytes, 0, 0, 0, 0, format, args};
+  ScanEnd end;
+  if (RunCommonElements(p, &end)) return ScanResult(end, p.lastChar, p.assigned, p.completed);
+  return ResumeStringScan(p);
+}
+
+template <typename Char>
+[[gnu::always_inline]] inline int ScanStringOf(const Char *input, size_t bytes, const Char *format,
+                                               va_list *args) {
+  if (IsCommonElement(format)) return ScanCommonFirst(input, bytes, format, args);
+  return ResumeStringScan(CommonProgress<Char>{reinterpret_cast<const char *>(input), bytes, 0, 0, 0, 0, format, args});
 }
 
 // A string scan runs on reads that test no mode; every other source on

@@ -12,12 +12,12 @@ int ScanWith(ScanSource *source, const wchar_t *format, va_list *args) {
   return VelInput<wchar_t>(source, format, args);
 }
 
-int ScanString(ScanSource *source, const char *format, va_list *args) {
-  return RunWith<char, SourceKind::kString>(source, format, args);
+int ScanString(const char *input, size_t bytes, const char *format, va_list *args) {
+  return ScanStringOf(input, bytes, format, args);
 }
 
-int ScanString(ScanSource *source, const wchar_t *format, va_list *args) {
-  return RunWith<wchar_t, SourceKind::kString>(source, format, args);
+int ScanString(const wchar_t *input, size_t bytes, const wchar_t *format, va_list *args) {
+  return ScanStringOf(input, bytes, format, args);
 }
 
 }  // namespace vel

@@ -43,11 +43,7 @@ template <typename Char>
     EntryTraits<Char>::Clear(input, format, arguments);
     return -1;
   }
-  ScanSource source{};
-  source.modeBits = SOURCE_STRING;
-  source.readPos = reinterpret_cast<const char *>(input);
-  source.unreadBytes = length * sizeof(Char);
-  return EntryResult(ScanString(&source, format, arguments));
+  return EntryResult(ScanString(input, length * sizeof(Char), format, arguments));
 }
 
 template <typename Char>

@@ -26,9 +26,26 @@ inline uint64_t HexDigitValue(int c) {
 
 // The overflow test looks at the accumulator before the step; afterwards it
 // keeps wrapping modulo 2^64 and the flag stays set.
+[[gnu::always_inline]] inline uint64_t HexAccumulate(uint64_t a, int c, bool *over) {
+  if (a >> 60) *over = true;
+  return a * 16 + HexDigitValue(c);
+}
+
+// Exact: 18446744073709551615 fits, one more does not.  Below
+// 0x1999999999999999 no digit can overflow; at it (A * 10 is then
+// 0xFFFFFFFFFFFFFFFA) only 6 to 9 do; above it every digit does.
+[[gnu::always_inline]] inline uint64_t DecimalAccumulate(uint64_t a, int c, bool *over) {
+  const uint32_t digit = static_cast<uint32_t>(c) - '0';
+  constexpr uint64_t kLast = 0x1999999999999999u;
+  static_assert(kLast * 10 == 0xFFFFFFFFFFFFFFFAu);
+  if (VEL_UNLIKELY(a >= kLast) && (a > kLast || digit >= 6)) *over = true;
+  return a * 10 + digit;
+}
+
 [[gnu::always_inline]] inline void HexStep(ScanDirective *d, uint64_t *a) {
-  if (*a >> 60) d->overflowed = 1;
-  *a = *a * 16 + HexDigitValue(d->lastChar);
+  bool over = false;
+  *a = HexAccumulate(*a, d->lastChar, &over);
+  if (over) d->overflowed = 1;
 }
 
 [[gnu::always_inline]] inline void OctalStep(ScanDirective *d, uint64_t *a) {
@@ -36,15 +53,10 @@ inline uint64_t HexDigitValue(int c) {
   *a = *a * 8 + (static_cast<uint32_t>(d->lastChar) - '0');
 }
 
-// Exact: 18446744073709551615 fits, one more does not.  Below
-// 0x1999999999999999 no digit can overflow; at it (A * 10 is then
-// 0xFFFFFFFFFFFFFFFA) only 6 to 9 do; above it every digit does.
 [[gnu::always_inline]] inline void DecimalStep(ScanDirective *d, uint64_t *a) {
-  const uint32_t digit = static_cast<uint32_t>(d->lastChar) - '0';
-  constexpr uint64_t kLast = 0x1999999999999999u;
-  static_assert(kLast * 10 == 0xFFFFFFFFFFFFFFFAu);
-  if (VEL_UNLIKELY(*a >= kLast) && (*a > kLast || digit >= 6)) d->overflowed = 1;
-  *a = *a * 10 + digit;
+  bool over = false;
+  *a = DecimalAccumulate(*a, d->lastChar, &over);
+  if (over) d->overflowed = 1;
 }
 
 inline void VelDecodeNumberHex(ScanDirective *d) { HexStep(d, &d->accum); }
@@ -57,47 +69,35 @@ inline void VelDecodeNumber64Decimal(ScanDirective *d) { DecimalStep(d, &d->accu
 // Targets of int size or narrower keep the low bits of the value; only a
 // magnitude beyond the signed 64-bit range or beyond 64 bits gives the fixed
 // values.  The store truncates to the target's width.
-inline void VelFinishNumber(ScanDirective *d) {
-  const uint64_t m = d->accum;
-  const bool neg = d->signNegative != 0;
-  const bool over = d->overflowed != 0;
-  uint64_t v;
-  if (IsSignedConversion(d)) {
-    if (!neg) {
-      v = (over || m >= kSignBit64) ? ~uint64_t{0} : m;
-    } else {
-      v = (over || m > kSignBit64) ? 0 : 0 - m;
-    }
-  } else if (over) {
-    v = ~uint64_t{0};
-  } else if (!neg) {
-    v = m;
-  } else if (d->sizeClass == 1 && m > (uint64_t{1} << 32)) {
-    v = 0xFFFFFFFFu;
-  } else {
-    v = 0 - m;
+[[gnu::always_inline]] inline uint64_t FinishNarrowValue(uint64_t m, bool neg, bool over, bool isSigned,
+                                                        int sizeClass) {
+  if (isSigned) {
+    if (!neg) return (over || m >= kSignBit64) ? ~uint64_t{0} : m;
+    return (over || m > kSignBit64) ? 0 : 0 - m;
   }
-  d->accum = v;
+  if (over) return ~uint64_t{0};
+  if (!neg) return m;
+  if (sizeClass == 1 && m > (uint64_t{1} << 32)) return 0xFFFFFFFFu;
+  return 0 - m;
 }
 
 // 64-bit targets saturate at the limits of their type.
-inline void VelFinishNumber64(ScanDirective *d) {
-  const uint64_t m = d->accum64;
-  const bool neg = d->signNegative != 0;
-  const bool over = d->overflowed != 0;
-  uint64_t v;
-  if (IsSignedConversion(d)) {
-    if (!neg) {
-      v = (over || m >= kSignBit64) ? kSignBit64 - 1 : m;
-    } else {
-      v = (over || m > kSignBit64) ? kSignBit64 : 0 - m;
-    }
-  } else if (over) {
-    v = ~uint64_t{0};
-  } else {
-    v = neg ? 0 - m : m;
+[[gnu::always_inline]] inline uint64_t FinishWideValue(uint64_t m, bool neg, bool over, bool isSigned) {
+  if (isSigned) {
+    if (!neg) return (over || m >= kSignBit64) ? kSignBit64 - 1 : m;
+    return (over || m > kSignBit64) ? kSignBit64 : 0 - m;
   }
-  d->accum64 = v;
+  if (over) return ~uint64_t{0};
+  return neg ? 0 - m : m;
+}
+
+inline void VelFinishNumber(ScanDirective *d) {
+  d->accum = FinishNarrowValue(d->accum, d->signNegative != 0, d->overflowed != 0, IsSignedConversion(d),
+                               d->sizeClass);
+}
+
+inline void VelFinishNumber64(ScanDirective *d) {
+  d->accum64 = FinishWideValue(d->accum64, d->signNegative != 0, d->overflowed != 0, IsSignedConversion(d));
 }
 
 inline constexpr NumberRoutine velFinishNumber[2] = {VelFinishNumber, VelFinishNumber64};

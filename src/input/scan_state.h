@@ -17,6 +17,7 @@ namespace vel {
 // which modes the reads must handle.
 template <typename Char, SourceKind kKind>
 struct ScanInput {
+  static constexpr bool kString = kKind == SourceKind::kString;
   ScanSource source;
 };
 

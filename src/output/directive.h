@@ -38,7 +38,10 @@ struct PrintDirective {
   size_t padCount;  // 0 when the field needs no padding
   int32_t prefixCount;
   Char prefixChars[2];
-  alignas(wchar_t) char workBuffer[kWorkBufferSize];
+  // The engine's kWorkBufferSize characters, kept apart from the record so
+  // that the record's fields, whose address is never taken, stay in
+  // registers.
+  char *workBuffer;
 
   // Resets the fields a '%' resets; the others are set by each conversion.
   void Start() {
@@ -53,27 +56,45 @@ struct PrintDirective {
   }
 };
 
+// n copies of c at `to`: short runs, the usual padding, as overlapping
+// words, with no loop and no call.
+[[gnu::always_inline]] inline void FillShort(char *to, char c, size_t n) {
+  if (n > 16) {
+    memset(to, c, n);
+  } else if (n >= 8) {
+    const uint64_t word = 0x0101010101010101u * static_cast<unsigned char>(c);
+    memcpy(to, &word, 8);
+    memcpy(to + n - 8, &word, 8);
+  } else if (n >= 4) {
+    const uint32_t word = 0x01010101u * static_cast<unsigned char>(c);
+    memcpy(to, &word, 4);
+    memcpy(to + n - 4, &word, 4);
+  } else if (n != 0) {
+    to[0] = c;
+    to[n / 2] = c;
+    to[n - 1] = c;
+  }
+}
+
 // Outcome of a step: go on, or end the engine one of two ways.
 enum class Step : uint8_t { kGo, kError, kTruncated };
 
-// Room and count are sizes from the destination size to the result: a
-// length never passes through a narrower type on its way.
+// Room is a size from the destination size to the result: a length never
+// passes through a narrower type on its way.  What was written is what the
+// room lost, dest_size - room, so no count is kept beside it.
 template <typename Char>
 struct OutputCursor {
   Char *next;
   size_t room;
-  size_t written;
 
   Step Put(Char c) {
     if (VEL_UNLIKELY(room == 0)) return Step::kTruncated;
     *next++ = c;
     --room;
-    ++written;
     return Step::kGo;
   }
 
-  // Writes n copies of c, or as many as fit.  Short narrow runs, the usual
-  // padding, are stored as overlapping words: no loop and no call.
+  // Writes n copies of c, or as many as fit.
   [[gnu::always_inline]] Step RepeatInline(Char c, size_t n) {
     const bool fits = n <= room;
     const size_t k = fits ? n : room;
@@ -84,24 +105,6 @@ struct OutputCursor {
     }
     Advance(k);
     return fits ? Step::kGo : Step::kTruncated;
-  }
-
-  static void FillShort(char *to, char c, size_t n) {
-    if (n > 16) {
-      memset(to, c, n);
-    } else if (n >= 8) {
-      const uint64_t word = 0x0101010101010101u * static_cast<unsigned char>(c);
-      memcpy(to, &word, 8);
-      memcpy(to + n - 8, &word, 8);
-    } else if (n >= 4) {
-      const uint32_t word = 0x01010101u * static_cast<unsigned char>(c);
-      memcpy(to, &word, 4);
-      memcpy(to + n - 4, &word, 4);
-    } else if (n != 0) {
-      to[0] = c;
-      to[n / 2] = c;
-      to[n - 1] = c;
-    }
   }
 
   // Writes n units as they stand, or as many as fit.  A caller may pass a
@@ -136,7 +139,6 @@ struct OutputCursor {
   void Advance(size_t n) {
     next += n;
     room -= n;
-    written += n;
   }
 };
 

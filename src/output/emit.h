@@ -22,9 +22,10 @@ template <typename Char, TextKind kKind>
   if (pad && (f & (PF_MINUS | PF_ZERO)) == 0 && (s = out.RepeatInline(' ', d.padCount)) != Step::kGo) {
     return s;
   }
-  if (d.prefixCount != 0 &&
-      (s = out.CopyInline(d.prefixChars, static_cast<size_t>(d.prefixCount))) != Step::kGo) {
-    return s;
+  // One character at a time: copying from the record would take its address.
+  if (d.prefixCount != 0) {
+    if ((s = out.Put(d.prefixChars[0])) != Step::kGo) return s;
+    if (d.prefixCount == 2 && (s = out.Put(d.prefixChars[1])) != Step::kGo) return s;
   }
   if (pad && (f & (PF_MINUS | PF_ZERO)) == PF_ZERO &&
       (s = out.RepeatInline('0', d.padCount)) != Step::kGo) {

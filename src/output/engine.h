@@ -11,22 +11,15 @@ namespace vel {
 template <typename Char>
 [[gnu::always_inline]] inline Step Convert(OutputCursor<Char> &out, PrintDirective<Char> &d,
                                            ArgList &args, Char conv) {
-  switch (conv) {
-    case 'd':
-    case 'i':
-    case 'u':
-    case 'o':
-    case 'x':
-    case 'X':
-    case 'p':
+  // conv is a conversion character, so within the table.
+  switch (velConversion.kind[static_cast<uint32_t>(conv) - kFirstConversion]) {
+    case CK_INTEGER:
       return ConvertInteger(out, d, args, conv);
-    case 'c':
-    case 'C':
-      return ConvertChar(out, d, args, conv);
-    case 's':
-    case 'S':
+    case CK_STRING:
       return ConvertString(out, d, args, conv);
-    default:  // 'e', 'E', 'f', 'F', 'g', 'G'
+    case CK_CHAR:
+      return ConvertChar(out, d, args, conv);
+    default:
       return ConvertFloat(out, d, args, conv);
   }
 }
@@ -311,7 +304,9 @@ template <typename Char>
 [[gnu::always_inline]] inline Step RunFormat(OutputCursor<Char> &out, const Char *p,
                                              ArgList &args) {
   using T = Traits<Char>;
-  PrintDirective<Char> d;  // workBuffer is written before it is read
+  alignas(wchar_t) char workBuffer[kWorkBufferSize];  // written before it is read
+  PrintDirective<Char> d;
+  d.workBuffer = workBuffer;
   d.digitTable = kUpperDigits;
   d.fieldText = nullptr;
   d.radix = 10;
@@ -344,7 +339,11 @@ template <typename Char>
       if (shape == ShapeEnd::kError) return Step::kError;
       conv = *at;
       if (shape == ShapeEnd::kMore) {
-        const TableResult<Char> r = RunTable(d, at, args, state);
+        // The table sees a copy, so that the record itself is never
+        // addressed.
+        PrintDirective<Char> copy = d;
+        const TableResult<Char> r = RunTable(copy, at, args, state);
+        d = copy;
         if (r.end == DirectiveEnd::kError) return Step::kError;
         at = r.at;
         conv = r.ch;
@@ -366,12 +365,12 @@ template <typename Char>
 // out is a truncation.
 template <typename Char>
 int VelFormatOutput(Char *dest, size_t dest_size, const Char *format, ArgList &args) {
-  OutputCursor<Char> out{dest, dest_size, 0};
+  OutputCursor<Char> out{dest, dest_size};
   const Step s = RunFormat(out, format, args);
   if (VEL_LIKELY(s == Step::kGo && out.room >= 1)) {
     *out.next = 0;
     // Fewer than dest_size, so within SIZE_LIMIT: the one narrowing.
-    return static_cast<int>(out.written);
+    return static_cast<int>(dest_size - out.room);
   }
   if (s == Step::kError && out.room != 0) {
     dest[0] = 0;

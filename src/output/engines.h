@@ -7,10 +7,16 @@
 
 namespace vel {
 
+// Hidden, so that the entry points call it directly rather than through the
+// global offset table.
 template <typename Char>
-int VelFormatOutput(Char *dest, size_t dest_size, const Char *format, ArgList &args);
+__attribute__((visibility("hidden"))) int VelFormatOutput(Char *dest, size_t dest_size,
+                                                          const Char *format, ArgList &args);
 
-extern template int VelFormatOutput<char>(char *, size_t, const char *, ArgList &);
-extern template int VelFormatOutput<wchar_t>(wchar_t *, size_t, const wchar_t *, ArgList &);
+extern template __attribute__((visibility("hidden"))) int VelFormatOutput<char>(char *, size_t,
+                                                                                const char *,
+                                                                                ArgList &);
+extern template __attribute__((visibility("hidden"))) int VelFormatOutput<wchar_t>(
+    wchar_t *, size_t, const wchar_t *, ArgList &);
 
 }  // namespace vel

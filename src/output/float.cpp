@@ -136,9 +136,17 @@ template <typename Char>
 struct DirectWriter {
   Char *to;
 
+  // Narrow pieces of four or more are moved as overlapping words, shorter
+  // ones (most are none or one) by a loop that tests less.
   void Text(const char *s, size_t n) {
-    if (sizeof(Char) == 1 && n > 16) {
-      memcpy(to, s, n);
+    if constexpr (sizeof(Char) == 1) {
+      if (n < 4) {
+        for (size_t i = 0; i < n; ++i) to[i] = s[i];
+      } else if (n <= kShortCopyMax) {
+        CopyShort(to, s, n);
+      } else {
+        memcpy(to, s, n);
+      }
     } else {
       for (size_t i = 0; i < n; ++i) to[i] = static_cast<unsigned char>(s[i]);
     }
@@ -150,8 +158,12 @@ struct DirectWriter {
   }
   void One(char c) { *to++ = static_cast<unsigned char>(c); }
   void Fill(char c, size_t n) {
-    if (sizeof(Char) == 1 && n > 16) {
-      memset(to, c, n);
+    if constexpr (sizeof(Char) == 1) {
+      if (n < 4) {
+        for (size_t i = 0; i < n; ++i) to[i] = c;
+      } else {
+        FillShort(to, c, n);
+      }
     } else {
       for (size_t i = 0; i < n; ++i) to[i] = static_cast<Char>(c);
     }
@@ -308,16 +320,17 @@ FormattedFloat VelFloatText(uint32_t flagBits, int32_t width, int32_t precision,
 }
 
 template <typename Char>
-Step VelWriteDouble(OutputCursor<Char> &out, PrintDirective<Char> &d, double value, char conv) {
-  const int32_t precision = d.precision < 0 ? 6 : d.precision;
+Step VelWriteDouble(OutputCursor<Char> &out, uint32_t flagBits, int32_t width,
+                    int32_t directivePrecision, char *workBuffer, double value, char conv) {
+  const int32_t precision = directivePrecision < 0 ? 6 : directivePrecision;
   if (precision > kDoublePrecisionLimit) return Step::kGo;
   Radix radix;
   // glibc rounds in the current rounding mode; only to-nearest is done here.
   if (!RoundsToNearest() || !radix.Load<Char>()) {
     return WriteFormattedFloat(
-        out, LibraryText(d.flagBits, d.width, precision, conv, d.workBuffer, value));
+        out, LibraryText(flagBits, width, precision, conv, workBuffer, value));
   }
-  const uint32_t flags = d.flagBits;
+  const uint32_t flags = flagBits;
   const bool upper = conv == 'E' || conv == 'F' || conv == 'G';
   Plan p;
   p.sign = std::signbit(value)        ? '-'
@@ -355,8 +368,8 @@ Step VelWriteDouble(OutputCursor<Char> &out, PrintDirective<Char> &d, double val
     }
   }
   const size_t total = body + (p.sign != 0 ? 1 : 0);
-  const size_t width = Units(d.width);
-  p.pad = width > total ? width - total : 0;
+  const size_t field = Units(width);
+  p.pad = field > total ? field - total : 0;
   if (total + p.pad <= out.room) {
     DirectWriter<Char> w{out.next};
     Emit(w, p, radix);
@@ -368,8 +381,9 @@ Step VelWriteDouble(OutputCursor<Char> &out, PrintDirective<Char> &d, double val
   return w.Finish();
 }
 
-template Step VelWriteDouble<char>(OutputCursor<char> &, PrintDirective<char> &, double, char);
-template Step VelWriteDouble<wchar_t>(OutputCursor<wchar_t> &, PrintDirective<wchar_t> &, double,
-                                      char);
+template Step VelWriteDouble<char>(OutputCursor<char> &, uint32_t, int32_t, int32_t, char *, double,
+                                   char);
+template Step VelWriteDouble<wchar_t>(OutputCursor<wchar_t> &, uint32_t, int32_t, int32_t, char *,
+                                      double, char);
 
 }  // namespace vel

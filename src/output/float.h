@@ -22,8 +22,11 @@ struct FormattedFloat {
 // Takes a long double from the argument list in every case, so that later
 // directives read their own arguments, and has the C library format it from
 // the parsed directive.
-FormattedFloat VelFloatText(uint32_t flagBits, int32_t width, int32_t precision, char conv,
-                            char *workBuffer, ArgList &args);
+__attribute__((visibility("hidden"))) FormattedFloat VelFloatText(uint32_t flagBits,
+                                                                   int32_t width,
+                                                                   int32_t precision, char conv,
+                                                                   char *workBuffer,
+                                                                   ArgList &args);
 
 // Writes a C library text and frees its heap block.
 template <typename Char>
@@ -34,23 +37,38 @@ template <typename Char>
   return s;
 }
 
-// Formats a double from the parsed directive straight into the output.
+// Formats a double from the parsed directive straight into the output.  The
+// directive's fields come by value, so that the engine's record never has
+// its address taken.
+// Hidden, like the others the engine calls: direct calls, no global offset
+// table.
 template <typename Char>
-Step VelWriteDouble(OutputCursor<Char> &out, PrintDirective<Char> &d, double value, char conv);
+__attribute__((visibility("hidden"))) Step VelWriteDouble(OutputCursor<Char> &out,
+                                                          uint32_t flagBits, int32_t width,
+                                                          int32_t precision, char *workBuffer,
+                                                          double value, char conv);
 
-extern template Step VelWriteDouble<char>(OutputCursor<char> &, PrintDirective<char> &, double,
-                                          char);
-extern template Step VelWriteDouble<wchar_t>(OutputCursor<wchar_t> &, PrintDirective<wchar_t> &,
-                                             double, char);
+extern template __attribute__((visibility("hidden"))) Step VelWriteDouble<char>(
+    OutputCursor<char> &, uint32_t, int32_t, int32_t, char *, double, char);
+extern template __attribute__((visibility("hidden"))) Step VelWriteDouble<wchar_t>(
+    OutputCursor<wchar_t> &, uint32_t, int32_t, int32_t, char *, double, char);
 
 template <typename Char>
 [[gnu::always_inline]] inline Step ConvertFloat(OutputCursor<Char> &out, PrintDirective<Char> &d,
                                                 ArgList &args, Char conv) {
+  // The out-of-line calls see a copy: the engine's own cursor never has its
+  // address taken, so it stays in registers on every other path.
+  OutputCursor<Char> copy = out;
+  Step s;
   if ((d.flagBits & PF_LONG_DOUBLE) == 0) {
-    return VelWriteDouble(out, d, va_arg(args.ap, double), static_cast<char>(conv));
+    s = VelWriteDouble(copy, d.flagBits, d.width, d.precision, d.workBuffer,
+                       va_arg(args.ap, double), static_cast<char>(conv));
+  } else {
+    s = WriteFormattedFloat(copy, VelFloatText(d.flagBits, d.width, d.precision,
+                                               static_cast<char>(conv), d.workBuffer, args));
   }
-  return WriteFormattedFloat(
-      out, VelFloatText(d.flagBits, d.width, d.precision, static_cast<char>(conv), d.workBuffer, args));
+  out = copy;
+  return s;
 }
 
 }  // namespace vel

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+// Hidden: the float writer calls these directly, not through the global
+// offset table.
+#pragma GCC visibility push(hidden)
+
 namespace vel {
 
 // The rounded value is 0.d1 d2 ... dcount × 10^point, d1 never '0'; count 0
@@ -26,3 +30,5 @@ DecimalDigits VelScientificDigits(double value, int32_t significant,
                                   char (&digits)[kDigitBufferSize]);
 
 }  // namespace vel
+
+#pragma GCC visibility pop

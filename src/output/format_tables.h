@@ -145,6 +145,44 @@ static_assert(Next(PS_CONVERSION, CC_CONVERSION) == PS_LITERAL &&
               Next(PS_CONVERSION, CC_PERCENT) == PS_PERCENT);
 static_assert(Next(PS_PERCENT, CC_OTHER) == PS_BAD && Next(PS_LITERAL, CC_OTHER) == PS_LITERAL);
 
+// The kind of each conversion character, looked up once per directive in
+// place of a chain of compares.
+enum ConversionKind : uint8_t { CK_NONE, CK_INTEGER, CK_CHAR, CK_STRING, CK_FLOAT };
+
+inline constexpr char kFirstConversion = 'C';
+inline constexpr char kLastConversion = 'x';
+
+struct ConversionTable {
+  uint8_t kind[kLastConversion - kFirstConversion + 1];
+};
+
+constexpr ConversionTable MakeConversionTable() {
+  ConversionTable t{};
+  auto mark = [&t](const char *chars, ConversionKind k) {
+    for (; *chars != '\0'; ++chars) t.kind[*chars - kFirstConversion] = k;
+  };
+  mark("diuoxXp", CK_INTEGER);
+  mark("cC", CK_CHAR);
+  mark("sS", CK_STRING);
+  mark("eEfFgG", CK_FLOAT);
+  return t;
+}
+
+inline constexpr ConversionTable velConversion = MakeConversionTable();
+
+// Exactly the conversion characters have a kind, all within the table.
+constexpr bool EveryConversionHasAKind() {
+  for (int c = 0; c < 256; ++c) {
+    const bool conversion = velCharClass.of[c] == CC_CONVERSION;
+    const bool in_range = c >= kFirstConversion && c <= kLastConversion;
+    if (conversion != (in_range && velConversion.kind[c - kFirstConversion] != CK_NONE)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(EveryConversionHasAKind());
+
 // Largest widths and precisions before one more digit or a '*' value fails.
 inline constexpr int32_t kMaxBeforeDigit = 21474836;  // 0x147AE14
 inline constexpr uint32_t kMaxFromArg = 214748360;    // 0x0CCCCCC8

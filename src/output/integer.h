@@ -1,6 +1,7 @@
 // Integer and pointer conversions: 'd', 'i', 'u', 'o', 'x', 'X', 'p'.
 #pragma once
 
+#include <bit>
 #include <type_traits>
 
 #include "output/emit.h"
@@ -53,6 +54,41 @@ inline char *DecimalBackwards(uint64_t v, char *end) {
   char *p = DecimalBackwardsIn(static_cast<uint32_t>(v - high * 1000000000), end);
   while (p > end - 9) *--p = '0';
   return DecimalBackwards(high, p);
+}
+
+// The eight hexadecimal digits of v as one word, the most significant first
+// in memory order, leading zeros included; `letters` is what lifts the digit
+// ten above '9': 'a' - '0' - 10, or 'A' - '0' - 10.
+inline uint64_t HexWord(uint32_t v, uint64_t letters) {
+  // Spread the nibbles over the bytes: byte i holds nibble i.
+  uint64_t x = v;
+  x = (x | x << 16) & 0x0000ffff0000ffffu;
+  x = (x | x << 8) & 0x00ff00ff00ff00ffu;
+  x = (x | x << 4) & 0x0f0f0f0f0f0f0f0fu;
+  // 1 in each byte whose nibble is 10 or more.
+  const uint64_t above_nine = ((x + 0x0606060606060606u) >> 4) & 0x0101010101010101u;
+  x += 0x3030303030303030u + above_nine * letters;
+  if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
+  return x;
+}
+
+// Writes the hexadecimal digits of v backwards, ending just before end, one
+// word per 32 bits; returns the first digit.  The words also leave '0' in
+// front of the digits, up to the first 8 or 16 characters before end: those
+// are returned in `zeros`.
+inline char *HexBackwards(uint64_t v, char *end, const char *digits, char *&zeros) {
+  const uint64_t letters = static_cast<unsigned char>(digits[10]) - uint64_t{'0' + 10};
+  const uint64_t low = HexWord(static_cast<uint32_t>(v), letters);
+  memcpy(end - 8, &low, 8);
+  zeros = end - 8;
+  if (v > 0xffffffffu) {
+    const uint64_t high = HexWord(static_cast<uint32_t>(v >> 32), letters);
+    memcpy(end - 16, &high, 8);
+    zeros = end - 16;
+  }
+  // Zero has no digits; otherwise one per started nibble.
+  const int bits = v == 0 ? 0 : 64 - __builtin_clzll(v);
+  return end - (bits + 3) / 4;
 }
 
 inline char *PowerOfTwoBackwards(uint64_t v, char *end, unsigned shift, const char *digits) {
@@ -169,21 +205,22 @@ template <typename Char>
   const uint64_t magnitude = TakeInteger(f, args);
   char *const end = d.workBuffer + kWorkBufferSize;
   char *text;
-  if (d.radix == 10) {
-    text = DecimalBackwards(magnitude, end);
+  char *zeros;  // '0' characters already stand from here to text
+  if (d.radix == 16) {
+    text = HexBackwards(magnitude, end, d.digitTable, zeros);
   } else {
-    text = PowerOfTwoBackwards(magnitude, end, d.radix == 16 ? 4 : 3, d.digitTable);
+    text = d.radix == 10 ? DecimalBackwards(magnitude, end)
+                         : PowerOfTwoBackwards(magnitude, end, 3, d.digitTable);
+    zeros = text;
   }
   if (magnitude == 0) d.prefixCount = 0;
 
-  int32_t least = 1;
+  // The least number of digits, at most the buffer.
+  size_t least = 1;
   if (d.precision >= 0) {
     if ((f & PF_POINTER) == 0) f &= ~PF_ZERO;
-    least = d.precision < kWorkBufferSize ? d.precision : kWorkBufferSize;
+    least = static_cast<size_t>(d.precision < kWorkBufferSize ? d.precision : kWorkBufferSize);
   }
-  while (end - text < least) *--text = '0';
-  if ((f & PF_OCTAL_ZERO) != 0 && (text == end || *text != '0')) *--text = '0';
-
   if ((f & PF_SIGNED) != 0) {
     const char sign = (f & PF_NEGATIVE) != 0 ? '-'
                       : (f & PF_PLUS) != 0   ? '+'
@@ -194,6 +231,24 @@ template <typename Char>
       d.prefixCount = 1;
     }
   }
+  // Zero padding goes between the prefix and the digits: as leading zeros of
+  // the digit text it is the same output, and one copy writes both.  A null
+  // pointer is never zero-padded; a wider field than the buffer is padded as
+  // the field is written.
+  const bool null_pointer = (f & PF_POINTER) != 0 && magnitude == 0;
+  if ((f & (PF_ZERO | PF_MINUS)) == PF_ZERO && !null_pointer) {
+    const int32_t padded = d.width - d.prefixCount;
+    if (padded <= kWorkBufferSize && padded > static_cast<int32_t>(least)) {
+      least = static_cast<size_t>(padded);
+    }
+  }
+  if (static_cast<size_t>(end - text) < least) {
+    char *const from = end - least;
+    for (char *z = zeros; z > from;) *--z = '0';
+    text = from;
+  }
+  if ((f & PF_OCTAL_ZERO) != 0 && (text == end || *text != '0')) *--text = '0';
+
   d.fieldText = text;
   d.fieldTextCount = static_cast<size_t>(end - text);
 

@@ -34,7 +34,7 @@ template <typename Char>
 // Length of a narrow string: all of it, or at most `precision` bytes, never
 // reading past that limit.
 template <typename Char>
-void VelDecodeTypeSchar(PrintDirective<Char> &d, const char *s) {
+[[gnu::always_inline]] inline void VelDecodeTypeSchar(PrintDirective<Char> &d, const char *s) {
   if (s == nullptr) s = strNullString;
   size_t length = 0;
   if (d.precision < 0) {
@@ -49,7 +49,7 @@ void VelDecodeTypeSchar(PrintDirective<Char> &d, const char *s) {
 }
 
 template <typename Char>
-void VelDecodeTypeSwchar(PrintDirective<Char> &d, const wchar_t *s) {
+[[gnu::always_inline]] inline void VelDecodeTypeSwchar(PrintDirective<Char> &d, const wchar_t *s) {
   if (s == nullptr) s = wStrNullString;
   size_t length = 0;
   if (d.precision < 0) {

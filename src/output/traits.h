@@ -3,6 +3,7 @@
 // written, and which character and string arguments are wide.
 #pragma once
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -77,13 +78,37 @@ struct Traits<wchar_t> {
 
   // Digits, signs and "(nil)" are ASCII, which every locale maps to the same
   // wide values; widening them directly spares a C library call per digit.
+  // Four characters are widened at once, the last four overlapping the ones
+  // before when the count is not a multiple of four; nothing outside the
+  // text is read, nothing outside the k units written.
   [[gnu::always_inline]] static Step WriteNumber(OutputCursor<wchar_t> &out, const char *text,
                                                  size_t n) {
     const bool fits = n <= out.room;
     const size_t k = fits ? n : out.room;
-    for (size_t i = 0; i < k; ++i) out.next[i] = static_cast<unsigned char>(text[i]);
+    if (k >= 4) {
+      size_t i = 0;
+      for (; i + 4 < k; i += 4) WidenFour(out.next + i, text + i);
+      WidenFour(out.next + k - 4, text + k - 4);
+    } else {
+      for (size_t i = 0; i < k; ++i) out.next[i] = static_cast<unsigned char>(text[i]);
+    }
     out.Advance(k);
     return fits ? Step::kGo : Step::kTruncated;
+  }
+
+  // Four bytes become two words of two units each, by shifts: the vector
+  // form of this is not a native width on every target.
+  static void WidenFour(wchar_t *to, const char *from) {
+    uint32_t x;
+    memcpy(&x, from, sizeof x);
+    if constexpr (std::endian::native == std::endian::little) {
+      const uint64_t low = (x & 0xffu) | static_cast<uint64_t>(x & 0xff00u) << 24;
+      const uint64_t high = (x >> 16 & 0xffu) | static_cast<uint64_t>(x & 0xff000000u) << 8;
+      memcpy(to, &low, sizeof low);
+      memcpy(to + 2, &high, sizeof high);
+    } else {
+      for (int i = 0; i < 4; ++i) to[i] = static_cast<unsigned char>(from[i]);
+    }
   }
 
   // Narrow text is converted one character at a time and is never read past

@@ -98,6 +98,49 @@ TEST(IntegerArguments, DigitsOfEveryLength) {
   EXPECT_OUT(Narrow("%llX", UINT64_MAX), 16, "FFFFFFFFFFFFFFFF");
 }
 
+// Hexadecimal digits are made a word at a time: every digit value in both
+// cases, at every length, on both sides of the 32-bit split, against glibc.
+TEST(IntegerArguments, HexDigitsOfEveryLengthAndValue) {
+  for (int digits = 1; digits <= 16; ++digits) {
+    for (unsigned nibble = 0; nibble < 16; ++nibble) {
+      // The leading digit is never 0; every digit below it is `nibble`.
+      uint64_t v = 1 + (nibble % 15);
+      for (int i = 1; i < digits; ++i) v = v << 4 | nibble;
+      for (const char *format : {"%llx", "%llX", "%#llx", "%020llx", "%-18llX|"}) {
+        char expected[32];
+        snprintf(expected, sizeof expected, format, static_cast<unsigned long long>(v));
+        SCOPED_TRACE(expected);
+        EXPECT_OUT(Narrow(format, static_cast<unsigned long long>(v)),
+                   static_cast<int>(strlen(expected)), expected);
+      }
+    }
+  }
+}
+
+// Zero padding is made part of the digit text when it fits the work buffer
+// and written as the field is emitted when it does not: the same output on
+// both sides of that limit, and the same cut when the room runs out in it.
+TEST(IntegerInterplay, ZeroPaddingOnBothSidesOfTheBuffer) {
+  for (int width : {511, 512, 513, 514, 600}) {
+    SCOPED_TRACE(width);
+    EXPECT_OUT(Narrow(1024, "%0*x", width, 0xabcu), width,
+               std::string(static_cast<size_t>(width) - 3, '0') + "abc");
+    EXPECT_OUT(Narrow(1024, "%0*d", width, -42), width,
+               "-" + std::string(static_cast<size_t>(width) - 3, '0') + "42");
+    EXPECT_OUT(Narrow(1024, "%#0*x", width, 0xabcu), width,
+               "0x" + std::string(static_cast<size_t>(width) - 5, '0') + "abc");
+    EXPECT_OUT(Narrow(1024, "%#0*o", width, 8), width,
+               std::string(static_cast<size_t>(width) - 2, '0') + "10");
+  }
+  EXPECT_OUT(Narrow(6, "%08x", 0x12d687u), -2, "0012d");
+  EXPECT_OUT(Narrow(3, "%08x", 0x12d687u), -2, "00");
+  EXPECT_OUT(Narrow(4, "%+06d", 42), -2, "+00");
+  EXPECT_OUT(Narrow(4, "%#06x", 0x2au), -2, "0x0");
+  EXPECT_OUT(test::Wide(6, L"%08x", 0x12d687u), -2, L"0012d");
+  EXPECT_OUT(test::Wide(L"%#018llX|%06d", 0xabcdef012345ULL, -42), 25,
+             L"0X0000ABCDEF012345|-00042");
+}
+
 struct Case {
   const char *format;
   int value;
