@@ -285,3 +285,21 @@ BENCHMARK(OursW_EightInts);
 BENCHMARK(GlibcW_EightInts);
 BENCHMARK(OursW_Set);
 BENCHMARK(GlibcW_Set);
+
+// A wide set into a char destination: each unit converted to multibyte.
+void OursW_SetNarrow(benchmark::State &state) {
+  char s[32];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(swscanf_s(L"abcdefghijklmnop,", L"%[a-z]", s, 32u));
+    benchmark::ClobberMemory();
+  }
+}
+void GlibcW_SetNarrow(benchmark::State &state) {
+  char s[32];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(swscanf(L"abcdefghijklmnop,", L"%[a-z]", s));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(OursW_SetNarrow);
+BENCHMARK(GlibcW_SetNarrow);

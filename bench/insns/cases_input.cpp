@@ -46,3 +46,5 @@ SCAN_PAIR("swscanf_s/%x", Wide, swscanf_s, swscanf, L"7fffabcd", L"%x", &g_v[0],
 SCAN_PAIR("swscanf_s/%d_%ls", Wide, swscanf_s, swscanf, L"12345 hello", L"%d %ls", &g_v[0] COMMA g_wide, COMMA 32u)
 SCAN_PAIR("swscanf_s/8ints", Wide, swscanf_s, swscanf, kWideInts, L"%d %d %d %d %d %d %d %d", EIGHT, )
 SCAN_PAIR("swscanf_s/%l[a-z]", Wide, swscanf_s, swscanf, L"abcdefghijklmnop,", L"%l[a-z]", g_wide, COMMA 32u)
+// A wide set into a char destination: each unit converted to multibyte.
+SCAN_PAIR("swscanf_s/%[a-z]", Wide, swscanf_s, swscanf, L"abcdefghijklmnop,", L"%[a-z]", g_text, COMMA 32u)

@@ -2,6 +2,7 @@
 // fit fails the conversion and leaves an empty string behind.
 #pragma once
 
+#include "core/short_copy.h"
 #include "input/alloc.h"
 #include "input/char_class.h"
 #include "input/scan_state.h"
@@ -10,12 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <langinfo.h>
 
 namespace vel {
 
-// Set bitmap sizes: 256 bits indexed by byte, 65536 bits by the low 16 bits.
+// The 32-byte area RunWith still gives the narrow engine; sets keep their
+// 256 bits in the ScanSet itself.
 inline constexpr size_t kNarrowSetBytes = 32;
-inline constexpr size_t kWideSetBytes = 8192;
 
 // One zero element: a byte for char, a unit for wchar_t.
 inline void ClearFirst(void *start, int8_t charKind) {
@@ -23,119 +25,6 @@ inline void ClearFirst(void *start, int8_t charKind) {
     *static_cast<wchar_t *>(start) = 0;
   } else {
     *static_cast<char *>(start) = 0;
-  }
-}
-
-// A set bitmap, bit (v AND 7) of byte (v >> 3) for the value v.  Bytes
-// outside [lo, hi) read as zero: a cleared bitmap is an empty range, and a
-// byte is zero-filled when a member first needs it, so clearing the 8192-byte
-// wide bitmap for every %[ costs only what the previous set used.
-struct ScanSet {
-  uint8_t *bits;
-  size_t lo;
-  size_t hi;
-};
-
-inline void ClearScanSet(ScanSet *set) { set->lo = set->hi = 0; }
-
-inline void MarkSetMember(ScanSet *set, uint32_t v) {
-  const size_t k = v >> 3;
-  if (set->lo == set->hi) {
-    set->bits[k] = 0;
-    set->lo = k;
-    set->hi = k + 1;
-  } else if (k < set->lo) {
-    memset(set->bits + k, 0, set->lo - k);
-    set->lo = k;
-  } else if (k >= set->hi) {
-    memset(set->bits + set->hi, 0, k + 1 - set->hi);
-    set->hi = k + 1;
-  }
-  set->bits[k] = static_cast<uint8_t>(set->bits[k] | (1u << (v & 7)));
-}
-
-inline bool IsSetMember(const ScanSet *set, uint32_t v) {
-  const size_t k = v >> 3;
-  return k >= set->lo && k < set->hi && ((set->bits[k] >> (v & 7)) & 1);
-}
-
-// Marks a <= v <= b: the two ends extend the written range, the values
-// between are then inside it.
-inline void MarkSetSpan(ScanSet *set, uint32_t a, uint32_t b) {
-  MarkSetMember(set, a);
-  MarkSetMember(set, b);
-  const size_t ka = a >> 3;
-  const size_t kb = b >> 3;
-  const unsigned low = 0xFFu << (a & 7);
-  const unsigned high = 0xFFu >> (7 - (b & 7));
-  if (ka == kb) {
-    set->bits[ka] = static_cast<uint8_t>(set->bits[ka] | (low & high));
-    return;
-  }
-  set->bits[ka] = static_cast<uint8_t>(set->bits[ka] | low);
-  for (size_t k = ka + 1; k < kb; ++k) set->bits[k] = 0xFF;
-  set->bits[kb] = static_cast<uint8_t>(set->bits[kb] | high);
-}
-
-// Marks [p, n], the values taken modulo mask + 1 (a power of two).
-inline void MarkSetRange(ScanSet *set, uint32_t p, uint32_t n, uint32_t mask) {
-  if (n - p >= mask) {
-    MarkSetSpan(set, 0, mask);
-    return;
-  }
-  const uint32_t a = p & mask;
-  const uint32_t b = n & mask;
-  if (a <= b) {
-    MarkSetSpan(set, a, b);
-  } else {
-    MarkSetSpan(set, a, mask);
-    MarkSetSpan(set, 0, b);
-  }
-}
-
-// Parses the set that starts at the '[' under conversionAt into `set`.
-// Returns the closing ']' or null when the format ends first.
-template <typename Char>
-const Char *ParseScanSet(const Char *at, ScanSet *set, bool *negated) {
-  constexpr uint32_t kMask = sizeof(Char) == 1 ? 0xFF : 0xFFFF;
-  constexpr uint64_t kNoPrevious = uint64_t{1} << 32;  // above every unit
-  const Char *p = at + 1;
-  *negated = false;
-  if (Unit(*p) == '^') {
-    *negated = true;
-    ++p;
-  }
-  uint64_t prev = kNoPrevious;
-  if (Unit(*p) == ']') {
-    MarkSetMember(set, ']');
-    prev = ']';
-    ++p;
-  }
-  for (;; ++p) {
-    const uint32_t c = Unit(*p);
-    if (c == 0) return nullptr;
-    if (c == ']') return p;
-    if (c == '-' && prev != kNoPrevious) {
-      const uint32_t n = Unit(p[1]);
-      if (n == ']') {
-        MarkSetMember(set, '-');
-        prev = '-';
-        continue;
-      }
-      if (n == 0) return nullptr;
-      const uint32_t from = static_cast<uint32_t>(prev);
-      if (from <= n) {
-        MarkSetRange(set, from, n, kMask);
-      } else {
-        MarkSetMember(set, '-');
-        MarkSetMember(set, n & kMask);
-      }
-      prev = kNoPrevious;
-      ++p;
-      continue;
-    }
-    MarkSetMember(set, c & kMask);
-    prev = c;
   }
 }
 
@@ -174,11 +63,20 @@ template <typename Input>
 
 enum class StoreResult { kStored, kDropped, kFull };
 
+// True when wcrtomb gives every unit 1 to 0x7F as that one byte and keeps
+// no shift state: the C library's C and UTF-8 charsets.
+inline bool AsciiConvertsToItself() {
+  const char *const codeset = nl_langinfo(CODESET);
+  return strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "ANSI_X3.4-1968") == 0;
+}
+
 // Stores one accepted character c into the destination.
 // `state` is the field's conversion state (multibyte input into wchar_t, or
-// wide input into char).
+// wide input into char); `asciiSelf` says AsciiConvertsToItself for a wide
+// unit into char, which then needs no wcrtomb for units 1 to 0x7F.
 template <typename Char, typename Input>
-[[gnu::always_inline]] inline StoreResult StoreTextChar(Input &in, ScanDirective &d, int c, mbstate_t *state) {
+[[gnu::always_inline]] inline StoreResult StoreTextChar(Input &in, ScanDirective &d, int c, mbstate_t *state,
+                                                        bool asciiSelf) {
   if constexpr (sizeof(Char) == 1) {
     if (d.roomLeft == 0) return StoreResult::kFull;
     if (d.charKind == 1) {
@@ -203,6 +101,13 @@ template <typename Char, typename Input>
       return StoreResult::kStored;
     }
     // A char destination gets the unit's multibyte form; roomLeft counts bytes.
+    if (asciiSelf && static_cast<uint32_t>(c) - 1 < 0x7F) {
+      char *dest = static_cast<char *>(d.destination);
+      *dest = static_cast<char>(c);
+      d.destination = dest + 1;
+      --d.roomLeft;
+      return StoreResult::kStored;
+    }
     char buf[17] = {};
     const size_t n = wcrtomb(buf, static_cast<wchar_t>(c), state);
     if (n == 0 || n > sizeof buf) {
@@ -218,47 +123,115 @@ template <typename Char, typename Input>
 }
 
 template <typename Char>
-[[gnu::always_inline]] inline bool AcceptTextChar(int conversion, int c, const ScanSet *set, bool negated) {
+[[gnu::always_inline]] inline bool AcceptTextChar(int conversion, int c, const ScanSet *set) {
   switch (conversion) {
     case 'c':
       return true;
     case 's':
       return !IsAsciiSpace(static_cast<uint32_t>(c));
-    default: {
-      const uint32_t u = static_cast<uint32_t>(c);
-      if (sizeof(Char) > 1 && u > 0xFFFF) return false;
-      return IsSetMember(set, u) != negated;
-    }
+    default:
+      return InScanSet<Char>(set, static_cast<uint32_t>(c));
   }
 }
 
-// The set bitmap of this directive: on the stack for narrow scans, one heap
-// block per wide scan.  False when that block cannot be had.
-template <typename Char, typename Input>
-[[gnu::always_inline]] inline bool ScanSetBitmap(ScanState<Char, Input> &s, ScanSet *set) {
-  if constexpr (sizeof(Char) == 1) {
-    // 32 bytes: cleared whole, so every byte lies inside the written range.
-    memset(s.narrowSet, 0, kNarrowSetBytes);
-    set->bits = s.narrowSet;
-    set->lo = 0;
-    set->hi = kNarrowSetBytes;
-  } else {
-    if (s.wideSet == nullptr) {
-      s.wideSet = static_cast<uint8_t *>(ScanAlloc(kWideSetBytes));
-      if (s.wideSet == nullptr) return false;
-    }
-    set->bits = s.wideSet;
-    ClearScanSet(set);
+template <typename Input>
+inline constexpr bool kStringInput = false;
+template <typename Char>
+inline constexpr bool kStringInput<ScanInput<Char, SourceKind::kString>> = true;
+
+// How a run of set members ended: `matched` members counted, `used` units
+// consumed, and whether they did not fit.
+struct SetRunEnd {
+  size_t matched;
+  size_t used;
+  bool overflow;
+};
+
+// The members at the front of the `limit` units at p, for a field whose
+// units are stored unchanged into dest (null when nothing is stored) with
+// room for `room` units: counted up to room + 1, copied in one piece and
+// terminated.  One member more than fits is consumed and fails the field:
+// what fitted stays stored and the first unit is cleared.
+template <typename Char>
+[[gnu::always_inline]] inline SetRunEnd TakeSetRun(const ScanSet *set, const char *p, size_t limit, Char *dest,
+                                                   size_t room) {
+  constexpr size_t kUnit = sizeof(Char);
+  const size_t cap = dest == nullptr || room >= limit ? limit : room + 1;
+  const size_t k = ScanSetRun<Char>(set, p, cap);
+  if (dest == nullptr) return {k, k, false};
+  const bool overflow = k > room;
+  const size_t stored = overflow ? room : k;
+  if (stored * kUnit > kShortCopyMax) {
+    memmove(dest, p, stored * kUnit);
+  } else if (stored != 0) {
+    CopyShort(dest, p, stored * kUnit);
   }
-  return true;
+  if (overflow) {
+    dest[0] = 0;
+    return {k, room + 1, true};
+  }
+  if (k != 0) dest[k] = 0;
+  return {k, k, false};
+}
+
+// The unit i of a string, -1 for a wide 0xFFFFFFFF (the end).
+template <typename Char>
+[[gnu::always_inline]] inline int StringUnitAt(const char *p, size_t i) {
+  Char c;
+  memcpy(&c, p + i * sizeof(Char), sizeof(Char));
+  return static_cast<int>(Unit(c));
+}
+
+// A %[ field of a string scan whose units are stored as they are read (or not
+// at all): TakeSetRun, with the reads, the counter, lastChar and the
+// destination left as the reading loop leaves them.
+template <typename Char, typename Input>
+[[gnu::always_inline]] inline Outcome ReadSetRun(Input &in, ScanDirective &d, void *start, const ScanSet *set) {
+  constexpr size_t kUnit = sizeof(Char);
+  ScanSource &src = in.source;
+  const char *const p = src.readPos;
+  const size_t avail = src.unreadBytes / kUnit;
+  // The loop tests the width before each read, so a field cut by its width
+  // reads nothing after it.
+  const size_t width = d.widthGiven ? static_cast<size_t>(d.widthLeft) : SIZE_MAX;
+  const bool widthEnds = width <= avail;
+  const size_t limit = widthEnds ? width : avail;
+  Char *const dest = d.noAssign ? nullptr : static_cast<Char *>(start);
+  const SetRunEnd run = TakeSetRun<Char>(set, p, limit, dest, d.roomLeft);
+
+  bool readPast = true;  // a read after the last one used, given back
+  int last;
+  if (run.overflow) {
+    readPast = false;
+    last = StringUnitAt<Char>(p, run.used - 1);
+  } else if (run.matched < limit) {
+    last = StringUnitAt<Char>(p, run.matched);
+  } else if (widthEnds) {
+    readPast = false;
+    last = StringUnitAt<Char>(p, run.matched - 1);
+  } else {
+    last = -1;
+  }
+  src.readPos = p + run.used * kUnit;
+  src.unreadBytes -= run.used * kUnit;
+  StepCount(&d.readCount, static_cast<unsigned>(run.used));
+  d.lastChar = last;
+  if (d.widthGiven) d.widthLeft -= static_cast<int>(run.used + (readPast ? 1 : 0));
+
+  if (run.overflow || run.matched == 0) return Outcome::kMatchFailure;
+  if (d.noAssign) return Outcome::kSkipped;
+  d.destination = dest + run.matched;
+  d.roomLeft -= run.matched;
+  return Outcome::kStored;
 }
 
 // The reading loop and the end of a text field.
 template <typename Char, int kConversion, typename Input>
 [[gnu::always_inline]] inline Outcome ReadTextField(Input &in, ScanDirective &d, void *start,
-                                                    const ScanSet *set, bool negated) {
+                                                    const ScanSet *set) {
   bool acceptedNothing = true;
   mbstate_t state{};  // owned by this field, never the C library's hidden one
+  const bool asciiSelf = sizeof(Char) > 1 && d.charKind != 1 && !d.noAssign && AsciiConvertsToItself();
   for (;;) {
     if (d.widthGiven) {
       if (d.widthLeft < 1) break;
@@ -269,7 +242,7 @@ template <typename Char, int kConversion, typename Input>
       PushBackChar(in, &d, c);
       break;
     }
-    if (!AcceptTextChar<Char>(kConversion, c, set, negated)) {
+    if (!AcceptTextChar<Char>(kConversion, c, set)) {
       PushBackChar(in, &d, c);
       break;
     }
@@ -277,7 +250,7 @@ template <typename Char, int kConversion, typename Input>
       acceptedNothing = false;
       continue;
     }
-    if (StoreTextChar<Char>(in, d, c, &state) == StoreResult::kFull) {
+    if (StoreTextChar<Char>(in, d, c, &state, asciiSelf) == StoreResult::kFull) {
       ClearFirst(start, d.charKind);
       return Outcome::kMatchFailure;
     }
@@ -304,30 +277,42 @@ template <typename Char, typename Input>
     d.roomLeft = d.conversion == 'c' ? size : size - 1;
   }
 
-  ScanSet set{};
-  bool negated = false;
+  ScanSet set;
   if (d.conversion == '{') {
-    if (!ScanSetBitmap(s, &set)) return Outcome::kMatchFailure;
     if (Unit(*s.conversionAt) != '[') return Outcome::kMatchFailure;
-    const Char *close = ParseScanSet(s.conversionAt, &set, &negated);
+    const Char *close = ParseScanSet(s.conversionAt, &set, sizeof(Char) == 1 ? nullptr : s.wideSet);
+    // The scan keeps a block the set took (it frees it at the end); passing
+    // the slot by value keeps the scan's state out of memory.
+    if (sizeof(Char) > 1) s.wideSet = set.block;
     if (close == nullptr) {
-      if (!d.noAssign) ClearFirst(start, d.charKind);
+      // A bitmap that cannot be had leaves the destination as it is.
+      if (!d.noAssign && !set.allocFailed) ClearFirst(start, d.charKind);
       return Outcome::kMatchFailure;
     }
     s.conversionAt = close;
+    // Units stored unchanged: a char destination of the narrow engine, a
+    // wchar_t one of the wide engine.
+    if constexpr (kStringInput<Input>) {
+      // The run's reads are given back as a string source does: over a
+      // position past bufferStart (null in every string scan).
+      const bool stepsBack = Addr(s.in.source.bufferStart) <= Addr(s.in.source.readPos);
+      if (stepsBack && (d.noAssign || (sizeof(Char) == 1) == (d.charKind != 1))) {
+        return ReadSetRun<Char>(s.in, d, start, &set);
+      }
+    }
   }
 
   // One loop per conversion: the acceptance test is decided outside it.
   Outcome outcome;
   switch (d.conversion) {
     case 'c':
-      outcome = ReadTextField<Char, 'c'>(s.in, d, start, &set, negated);
+      outcome = ReadTextField<Char, 'c'>(s.in, d, start, &set);
       break;
     case 's':
-      outcome = ReadTextField<Char, 's'>(s.in, d, start, &set, negated);
+      outcome = ReadTextField<Char, 's'>(s.in, d, start, &set);
       break;
     default:
-      outcome = ReadTextField<Char, '{'>(s.in, d, start, &set, negated);
+      outcome = ReadTextField<Char, '{'>(s.in, d, start, &set);
       break;
   }
   return outcome;

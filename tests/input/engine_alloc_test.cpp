@@ -120,21 +120,29 @@ class WideAlloc : public testing::Test {
   }
 };
 
+// The block holds the values from 256 up: only sets that name one take it.
 TEST_F(WideAlloc, SetBitmapOncePerScan) {
-  char a[4], b[4], c[4];
+  wchar_t a[4], b[4], c[4];
   test::TrackAllocationsOf(kSetBytes);
-  WideInput in(L"ab,cd,ef");
-  EXPECT_EQ(3, in.Scan(L"%[a-z],%[^,],%[f-e]", a, 4u, b, 4u, c, 4u));
+  WideInput in(L"a\u0100,\u0101d,ef");
+  EXPECT_EQ(3, in.Scan(L"%l[a-z\u0100],%l[^,\u0100],%l[f-e\u4e00]", a, 4u, b, 4u, c, 4u));
+  EXPECT_EQ(std::wstring(L"a\u0100"), a);
+  EXPECT_EQ(std::wstring(L"\u0101d"), b);
+  EXPECT_EQ(std::wstring(L"ef"), c);
   EXPECT_EQ(1, test::TrackedAllocations());
   EXPECT_EQ(0, test::LiveTrackedBlocks());
   // Released on a matching failure too.
   WideInput fail(L"xy");
-  EXPECT_EQ(0, fail.Scan(L"%[a]", a, 4u));
+  EXPECT_EQ(0, fail.Scan(L"%l[a\u0100]", a, 4u));
   EXPECT_EQ(2, test::TrackedAllocations());
   EXPECT_EQ(0, test::LiveTrackedBlocks());
-  // A narrow scan keeps its set on the stack.
+  // Sets below 256, negated or not, and narrow sets take none.
+  char n1[4], n2[4];
+  WideInput plain(L"ab,\u0101d");
+  EXPECT_EQ(2, plain.Scan(L"%[a-z],%l[^,]", n1, 4u, b, 4u));
+  EXPECT_EQ(std::wstring(L"\u0101d"), b);
   NarrowInput narrow("ab");
-  EXPECT_EQ(1, narrow.Scan("%[ab]", a, 4u));
+  EXPECT_EQ(1, narrow.Scan("%[ab]", n2, 4u));
   EXPECT_EQ(2, test::TrackedAllocations());
 }
 
@@ -143,12 +151,22 @@ TEST_F(WideAlloc, SetBitmapFailure) {
   char s[8] = "keep";
   test::FailNextAllocationOf(kSetBytes);
   WideInput in(L"5 abc");
-  EXPECT_EQ(1, in.Scan(L"%d %[a-z]", &v, s, 8u));
+  EXPECT_EQ(1, in.Scan(L"%d %[a-z\u0100]", &v, s, 8u));
   EXPECT_EQ(5, v);
+  EXPECT_STREQ("keep", s);
+  // The failure comes before the missing ']' is found: nothing is cleared.
+  test::FailNextAllocationOf(kSetBytes);
+  WideInput open(L"abc");
+  EXPECT_EQ(0, open.Scan(L"%[a\u0100", s, 8u));
   EXPECT_STREQ("keep", s);
   test::FailNextAllocationOf(kSetBytes);
   WideInput suppressed(L"abc");
-  EXPECT_EQ(0, suppressed.Scan(L"%*[a-z]"));
+  EXPECT_EQ(0, suppressed.Scan(L"%*[\u0100-\u0200a-z]"));
+  // A set that needs no block cannot fail for one.
+  test::FailNextAllocationOf(kSetBytes);
+  WideInput plain(L"5 abc");
+  EXPECT_EQ(2, plain.Scan(L"%d %[a-z]", &v, s, 8u));
+  EXPECT_STREQ("abc", s);
 }
 
 // A wide float converts from its own text: no block for a multibyte copy
