@@ -521,13 +521,11 @@ template <typename Char, SourceKind kKind>
   // The conversions are inlined into this one function, so the scan's state
   // stays in its locals.  Only lastChar and readCount of the record live
   // across directives; each directive resets the rest before use.
-  uint8_t narrowSet[kNarrowSetBytes];
   ScanState<Char, Input> s;
   s.in.source = *source;
   s.d.lastChar = from.lastChar;
   s.d.readCount = from.readCount;
   s.args = from.args;
-  s.narrowSet = narrowSet;
   s.cursor = from.cursor;
   s.conversionAt = from.cursor;
   s.assignedCount = from.assigned;

@@ -66,7 +66,6 @@ struct ScanState {
   const Char *conversionAt;  // the current directive's conversion character
   int assignedCount;
   int completedCount;
-  uint8_t *narrowSet;  // narrow engine: the set bitmap on the engine's stack
   uint8_t *wideSet;  // wide engine: allocated at the first %[ and kept
 
   bool WidthLeft() const { return !d.widthGiven || d.widthLeft >= 1; }

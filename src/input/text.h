@@ -15,10 +15,6 @@
 
 namespace vel {
 
-// The 32-byte area RunWith still gives the narrow engine; sets keep their
-// 256 bits in the ScanSet itself.
-inline constexpr size_t kNarrowSetBytes = 32;
-
 // One zero element: a byte for char, a unit for wchar_t.
 inline void ClearFirst(void *start, int8_t charKind) {
   if (charKind == 1) {
