@@ -182,9 +182,9 @@ inline int ScanResult(ScanEnd end, int lastChar, int assigned, int completed) {
 }
 
 // The conversion of a directive the common elements take, with `at` just
-// behind the '%' and moved to the conversion character: d, u, x, X or s
-// (written "ls" in the wide engine: its bare %s converts to multibyte).  0
-// for every other directive.
+// behind the '%' and moved to the conversion character: d, u, x, X, s
+// (written "ls" in the wide engine: its bare %s converts to multibyte) or,
+// in the narrow engine, the '[' of a set.  0 for every other directive.
 template <typename Char>
 [[gnu::always_inline]] inline uint32_t CommonConversion(const Char **at) {
   uint32_t c = Unit(**at);
@@ -194,6 +194,9 @@ template <typename Char>
       return 's';
     }
     if (c == 's') return 0;
+  }
+  if constexpr (sizeof(Char) == 1) {
+    if (c == '[') return c;  // (wide sets may need the scan's heap bitmap)
   }
   return c == 'd' || c == 'u' || (c | 0x20) == 'x' || c == 's' ? c : 0;
 }
@@ -207,7 +210,8 @@ template <typename Char>
 }
 
 // A string scan's common format elements -- white space, literal text and
-// the bare conversions %d %u %x %X and %s (%ls in the wide engine) -- run
+// the bare conversions %d %u %x %X, %s (%ls in the wide engine) and the
+// narrow %[ -- run
 // on a position held in a register, with no directive record: they read
 // exactly what the general loop would and leave lastChar, readCount and the
 // position as it would.  True when the scan ended (*end says how); false
@@ -263,6 +267,18 @@ template <typename Char>
     const Char *at = cursor + 1;
     const uint32_t conversion = CommonConversion(&at);
     if (conversion == 0) return leave(false, ScanEnd::kFormatEnd);
+    if constexpr (sizeof(Char) == 1) {
+      if (conversion == '[') {  // no white space skipped before a set
+        const char *close = nullptr;
+        const BareSetEnd r = TakeBareSet(reinterpret_cast<const char *>(at), &pos, limit, &last, s.args, &close);
+        if (r == BareSetEnd::kNullDestination) return leave(true, ScanEnd::kNullDestination);
+        if (r == BareSetEnd::kMatchFailure) return leave(true, ScanEnd::kMatchFailure);
+        ++assigned;
+        ++completed;
+        cursor = reinterpret_cast<const Char *>(close) + 1;
+        continue;
+      }
+    }
     const bool text = conversion == 's';
 
     int c;

@@ -221,6 +221,42 @@ template <typename Char, typename Input>
   return Outcome::kStored;
 }
 
+// A bare %[ of a narrow string scan (units stored unchanged, no heap
+// bitmap) run on a position of its own, `at` on the '[': it reads, takes its
+// arguments, stores and fails as the general engine does, moves *pos past
+// the units it used, sets *last to the last unit read and *close to the
+// set's ']'.
+enum class BareSetEnd { kStored, kMatchFailure, kNullDestination };
+
+[[gnu::always_inline]] inline BareSetEnd TakeBareSet(const char *at, const char **pos, const char *limit,
+                                                     int *last, va_list *args, const char **close) {
+  const char *const p = *pos;
+  const size_t avail = static_cast<size_t>(limit - p);
+  if (avail == 0) {  // the input ended
+    *last = -1;
+    return BareSetEnd::kMatchFailure;
+  }
+  *last = static_cast<unsigned char>(*p);
+  char *const start = static_cast<char *>(va_arg(*args, void *));
+  if (start == nullptr) return BareSetEnd::kNullDestination;
+  const unsigned size = va_arg(*args, unsigned);
+  if (size == 0 || size > SIZE_LIMIT) return BareSetEnd::kMatchFailure;
+  ScanSet set;
+  *close = ParseScanSet(at, &set, nullptr);
+  if (*close == nullptr) {  // a set the format does not close
+    start[0] = 0;
+    return BareSetEnd::kMatchFailure;
+  }
+  const SetRunEnd run = TakeSetRun<char>(&set, p, avail, start, size - 1);
+  if (run.overflow) {
+    *last = static_cast<unsigned char>(p[run.used - 1]);
+  } else {
+    *last = run.matched < avail ? static_cast<unsigned char>(p[run.matched]) : -1;
+  }
+  *pos = p + run.used;
+  return run.overflow || run.matched == 0 ? BareSetEnd::kMatchFailure : BareSetEnd::kStored;
+}
+
 // The reading loop and the end of a text field.
 template <typename Char, int kConversion, typename Input>
 [[gnu::always_inline]] inline Outcome ReadTextField(Input &in, ScanDirective &d, void *start,

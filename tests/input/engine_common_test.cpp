@@ -37,6 +37,10 @@ constexpr Row kRows[] = {
     {"%x %s%n", Shape::kITI},     {"%s%n", Shape::kTII},         {"%s %d", Shape::kTII},
     {"%s%d%n", Shape::kTII},      {"%c%d%n", Shape::kTII},       {"%s %s", Shape::kTT},
     {"%s%s", Shape::kTT},         {"%[a-z]%s", Shape::kTT},      {"%s%[0-9]", Shape::kTT},
+    {"%[a-z]%n", Shape::kTII},    {" %[a-z]%n", Shape::kTII},    {"%[^ ]%d%n", Shape::kTII},
+    {"%[]a-z]%n", Shape::kTII},   {"%[^0-9]%n", Shape::kTII},    {"%[a-z", Shape::kTII},
+    {"%[z-a]%n", Shape::kTII},    {"%d%[a-z]%n", Shape::kITI},   {"%[a-z]%[0-9]", Shape::kTT},
+    {"%[a-z] %s", Shape::kTT},
 };
 
 constexpr const char *kInputs[] = {
