@@ -3,14 +3,17 @@
 // exactly that count.
 //
 // The success test is one chain of conditional compares. On the copy side one
-// mask test covers count - 1 < 64 (which also rejects count 0), both pointers
-// multiples of 8 and, for the Asm form, dest_size <= SIZE_LIMIT. The mask
-// test writes its result, 0 on the fast path, to x0, which is then the return
-// value: the wide routes address the destination as src + (dest - src).
-// Every call the chain turns away goes to an exact second test, which sends
-// valid calls on (misaligned pointers to the byte route, counts above 64 to
-// CopyLong) and failing ones to the shared classifier, so results and
-// clearing are those of memcpy_s and memset_s.
+// mask test covers count < 128, both pointers multiples of 8 and, for the Asm
+// form, dest_size <= SIZE_LIMIT. The mask test writes its result, 0 on the
+// fast path, to x0, which is then the return value: the wide routes address
+// the destination as src + (dest - src). The tables are indexed by the count
+// itself, which saves computing count - 1 on the fast path: entry 0 sends a
+// zero count to the classifier (exactly where the exact test would send it),
+// entries past the inline range go to CopyLong or FillLong. Every call the
+// chain turns away goes to an exact second test, which sends valid calls on
+// (misaligned pointers to the byte route, counts above the inline range to
+// CopyLong or FillLong) and failing ones to the shared classifier, so results
+// and clearing are those of memcpy_s and memset_s.
 
 #if defined(__ARM_FEATURE_BTI_DEFAULT) && __ARM_FEATURE_BTI_DEFAULT
 #define VEL_ENTRY bti c
@@ -252,8 +255,10 @@ vel_fill_bytes_\n:
 
 #define VEL_COUNTS_32 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, \
   17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32
-#define VEL_COUNTS_64 VEL_COUNTS_32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, \
-  44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64
+#define VEL_COUNTS_33_63 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, \
+  49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63
+#define VEL_COUNTS_63 VEL_COUNTS_32, VEL_COUNTS_33_63
+#define VEL_COUNTS_64 VEL_COUNTS_63, 64
 
 // ------------------------------------------------------------------ copy --
 
@@ -265,20 +270,19 @@ vel_fill_bytes_\n:
   .type memcpy_sOptAsm, %function
 memcpy_sOptAsm:
   VEL_ENTRY
-  sub x8, x3, #1
   orr x10, x0, x2
   sub x9, x0, x2
-  orr x11, x8, x10, lsl #61         // alignment bits of both pointers at the top
-  orr x11, x11, x1, lsr #25         // dest_size > SIZE_LIMIT: bits from 6 up
-  ands x0, x11, #0xffffffffffffffc0 // eq: count in 1..64, aligned, size in limit
-  ccmp x8, x1, #2, eq               // lo: count - 1 < dest_size
-  ccmn x9, x2, #4, lo               // ne: dest (src + x9) non-null
+  orr x11, x3, x10, lsl #61         // alignment bits of both pointers at the top
+  orr x11, x11, x1, lsr #24         // dest_size > SIZE_LIMIT: bits from 7 up
+  ands x0, x11, #0xffffffffffffff80 // eq: count < 128, aligned, size in limit
+  ccmp x3, x1, #2, eq               // ls: count <= dest_size
+  ccmn x9, x2, #4, ls               // ne: dest (src + x9) non-null
   ccmp x2, #0, #4, ne               // ne: src non-null
   ccmp x9, x3, #0, ne               // hs: dest - src >= count
-  ccmn x9, x8, #2, hs               // lo: src - dest >= count
-  b.hs vel_copy_other_asm
+  ccmn x9, x3, #2, hs               // ls: src - dest >= count (x9 + count <= 2^64)
+  b.hi vel_copy_other_asm
   adr x17, vel_copy_wide_table
-  ldr x16, [x17, x8, lsl #3]
+  ldr x16, [x17, x3, lsl #3]
   br x16
   .size memcpy_sOptAsm, . - memcpy_sOptAsm
 
@@ -286,19 +290,18 @@ memcpy_sOptAsm:
   .type memcpy_sOptTc, %function
 memcpy_sOptTc:
   VEL_ENTRY
-  sub x8, x3, #1
   orr x10, x0, x2
   sub x9, x0, x2
-  orr x11, x8, x10, lsl #61
-  ands x0, x11, #0xffffffffffffffc0 // eq: count in 1..64, aligned
-  ccmp x8, x1, #2, eq
-  ccmn x9, x2, #4, lo
+  orr x11, x3, x10, lsl #61
+  ands x0, x11, #0xffffffffffffff80 // eq: count < 128, aligned
+  ccmp x3, x1, #2, eq
+  ccmn x9, x2, #4, ls
   ccmp x2, #0, #4, ne
   ccmp x9, x3, #0, ne
-  ccmn x9, x8, #2, hs
-  b.hs vel_copy_other_tc
+  ccmn x9, x3, #2, hs
+  b.hi vel_copy_other_tc
   adr x17, vel_copy_wide_table
-  ldr x16, [x17, x8, lsl #3]
+  ldr x16, [x17, x3, lsl #3]
   br x16
   .size memcpy_sOptTc, . - memcpy_sOptTc
 
@@ -318,23 +321,36 @@ memcpy_sOptTc:
   b.ne vel_copy_misaligned
   mov x0, #0
   adr x17, vel_copy_wide_table
-  ldr x16, [x17, x8, lsl #3]
+  ldr x16, [x17, x3, lsl #3]
   br x16
 .endm
 
 vel_copy_other_asm:
   add x0, x2, x9
+  sub x8, x3, #1
   tst x1, #0xffffffff80000000
   ccmp x8, x1, #2, eq
   COPY_OTHER_TAIL
 vel_copy_other_tc:
   add x0, x2, x9
+  sub x8, x3, #1
   cmp x8, x1
   COPY_OTHER_TAIL
 vel_copy_misaligned:
   adr x17, vel_copy_bytes_table
-  ldr x16, [x17, x8, lsl #3]
+  ldr x16, [x17, x3, lsl #3]
   br x16
+
+// Table entries for counts the chain accepts but no inline route serves; the
+// arguments are still in place, dest as src + x9.
+vel_copy_zero:
+  VEL_ROUTE
+  add x0, x2, x9
+  b VEL_CLASSIFY_COPY
+vel_copy_long:
+  VEL_ROUTE
+  add x0, x2, x9
+  b VEL_COPY_LONG
 
 .irp n, VEL_COUNTS_64
   COPY_WIDE \n
@@ -345,24 +361,23 @@ vel_copy_misaligned:
 
 // ------------------------------------------------------------------ fill --
 
-// The chain accepts fill 0 at an aligned dest with count 1..32 (the zero
+// The chain accepts fill 0 at an aligned dest with a count below 64 (the zero
 // route) and sends every other call to the exact test of memset_s, which
-// picks the all-ones or the byte route.
+// picks the all-ones or the byte route up to 32 bytes and FillLong above.
   .p2align 6
   .globl memset_sOptAsm
   .type memset_sOptAsm, %function
 memset_sOptAsm:
   VEL_ENTRY
-  sub x8, x3, #1
-  orr x11, x8, x0, lsl #61          // alignment bits of dest at the top
+  orr x11, x3, x0, lsl #61          // alignment bits of dest at the top
   orr x11, x11, x2, lsl #32         // any bit of the int fill
-  orr x11, x11, x1, lsr #26         // dest_size > SIZE_LIMIT: bits from 5 up
-  tst x11, #0xffffffffffffffe0      // eq: count in 1..32, aligned, fill 0, size in limit
-  ccmp x8, x1, #2, eq               // lo: count - 1 < dest_size
-  ccmp x0, #0, #4, lo               // ne: dest non-null
+  orr x11, x11, x1, lsr #25         // dest_size > SIZE_LIMIT: bits from 6 up
+  tst x11, #0xffffffffffffffc0      // eq: count < 64, aligned, fill 0, size in limit
+  ccmp x3, x1, #2, eq               // ls: count <= dest_size
+  ccmp x0, #0, #4, ls               // ne: dest non-null
   b.eq vel_fill_other_asm
   adr x17, vel_fill_zero_table
-  ldr x16, [x17, x8, lsl #3]
+  ldr x16, [x17, x3, lsl #3]
   br x16
   .size memset_sOptAsm, . - memset_sOptAsm
 
@@ -370,15 +385,14 @@ memset_sOptAsm:
   .type memset_sOptTc, %function
 memset_sOptTc:
   VEL_ENTRY
-  sub x8, x3, #1
-  orr x11, x8, x0, lsl #61
+  orr x11, x3, x0, lsl #61
   orr x11, x11, x2, lsl #32
-  tst x11, #0xffffffffffffffe0
-  ccmp x8, x1, #2, eq
-  ccmp x0, #0, #4, lo
+  tst x11, #0xffffffffffffffc0
+  ccmp x3, x1, #2, eq
+  ccmp x0, #0, #4, ls
   b.eq vel_fill_other_tc
   adr x17, vel_fill_zero_table
-  ldr x16, [x17, x8, lsl #3]
+  ldr x16, [x17, x3, lsl #3]
   br x16
   .size memset_sOptTc, . - memset_sOptTc
 
@@ -388,7 +402,6 @@ memset_sOptTc:
   cmp x3, #32
   b.hi VEL_FILL_LONG
   cbz x3, vel_fill_nothing
-  sub x8, x3, #1
   adr x17, vel_fill_bytes_table
   tst x0, #7
   b.ne vel_fill_dispatch
@@ -398,7 +411,7 @@ memset_sOptTc:
   adr x16, vel_fill_ones_table
   cmp w2, #255
   csel x17, x16, x17, eq
-  ldr x16, [x17, x8, lsl #3]
+  ldr x16, [x17, x3, lsl #3]
   br x16
 .endm
 
@@ -410,13 +423,14 @@ vel_fill_other_tc:
   cmp x0, #0
   FILL_OTHER_TAIL
 vel_fill_dispatch:
-  ldr x16, [x17, x8, lsl #3]
+  ldr x16, [x17, x3, lsl #3]
   br x16
 vel_fill_nothing:
+  VEL_ROUTE
   mov w0, #0
   ret
 
-.irp n, VEL_COUNTS_32
+.irp n, VEL_COUNTS_63
   FILL_ZERO \n
 .endr
 .irp n, VEL_COUNTS_32
@@ -430,27 +444,36 @@ vel_fill_nothing:
 
 // ---------------------------------------------------------------- tables --
 
-// Entry i serves count i + 1. Absolute addresses, relocated at load time and
-// read-only after that; adr reaches them from the code (within 1 MiB).
+// Entry i serves count i: the chains accept counts below 128 (copy) and 64
+// (fill). Absolute addresses, relocated at load time and read-only after
+// that; adr reaches them from the code (within 1 MiB).
   .section .data.rel.ro, "aw"
   .p2align 3
 vel_copy_wide_table:
+  .xword vel_copy_zero
 .irp n, VEL_COUNTS_64
   .xword vel_copy_wide_\n
 .endr
-vel_copy_bytes_table:
+.rept 127 - 64
+  .xword vel_copy_long
+.endr
+vel_copy_bytes_table:  // counts 1..64 only: the exact test sends the rest elsewhere
+  .xword vel_copy_zero
 .irp n, VEL_COUNTS_64
   .xword vel_copy_bytes_\n
 .endr
 vel_fill_zero_table:
-.irp n, VEL_COUNTS_32
+  .xword vel_fill_nothing
+.irp n, VEL_COUNTS_63
   .xword vel_fill_zero_\n
 .endr
-vel_fill_ones_table:
+vel_fill_ones_table:  // ones and bytes: counts 1..32, from the exact test
+  .xword vel_fill_nothing
 .irp n, VEL_COUNTS_32
   .xword vel_fill_ones_\n
 .endr
 vel_fill_bytes_table:
+  .xword vel_fill_nothing
 .irp n, VEL_COUNTS_32
   .xword vel_fill_bytes_\n
 .endr

@@ -123,7 +123,7 @@ TEST(FastPathTc, OverlapJudgedWithoutAddressWraparound) {
 // equal the destination. The Tc forms differ from memcpy_s / memset_s only for
 // a size above the limit, where they copy or fill whenever everything else
 // holds and return ERANGE otherwise.
-constexpr size_t kArena = 160;
+constexpr size_t kArena = 400;
 constexpr size_t kHugeSize = size_t{SIZE_LIMIT} + 1;
 constexpr long kNullPtr = -1;
 
@@ -142,9 +142,9 @@ struct Twin {
 };
 
 TEST(FastPathCopy, AgreesWithMemcpySOnEveryOutcome) {
-  const size_t kCounts[] = {0, 1, 3, 8, 15, 16, 17, 24, 33, 63, 64, 65, 100};
+  const size_t kCounts[] = {0, 1, 3, 8, 15, 16, 17, 24, 33, 63, 64, 65, 100, 127, 128};
   const long kDests[] = {0, 8, 48, 5, kNullPtr};
-  const long kSrcOffsets[] = {0, 8, 16, 40, 96, 3, -8, kNullPtr};  // relative to dest
+  const long kSrcOffsets[] = {0, 8, 16, 40, 96, 136, 3, -8, kNullPtr};  // relative to dest
   for (const auto &v : kVariants) {
     const bool tc = std::string(v.name) == "Tc";
     for (size_t count : kCounts) {
@@ -190,7 +190,7 @@ TEST(FastPathCopy, AgreesWithMemcpySOnEveryOutcome) {
 }
 
 TEST(FastPathFill, AgreesWithMemsetSOnEveryOutcome) {
-  const size_t kCounts[] = {0, 1, 7, 8, 9, 16, 31, 32, 33, 80};
+  const size_t kCounts[] = {0, 1, 7, 8, 9, 16, 31, 32, 33, 63, 64, 80};
   const long kDests[] = {0, 8, 3, 4, kNullPtr};
   const int kFills[] = {0, 255, 0x41, -1, 256, 0x100ff};
   for (const auto &v : kVariants) {
