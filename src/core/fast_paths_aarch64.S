@@ -255,10 +255,8 @@ vel_fill_bytes_\n:
 
 #define VEL_COUNTS_32 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, \
   17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32
-#define VEL_COUNTS_33_63 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, \
-  49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63
-#define VEL_COUNTS_63 VEL_COUNTS_32, VEL_COUNTS_33_63
-#define VEL_COUNTS_64 VEL_COUNTS_63, 64
+#define VEL_COUNTS_64 VEL_COUNTS_32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, \
+  44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64
 
 // ------------------------------------------------------------------ copy --
 
@@ -362,8 +360,8 @@ vel_copy_long:
 // ------------------------------------------------------------------ fill --
 
 // The chain accepts fill 0 at an aligned dest with a count below 64 (the zero
-// route) and sends every other call to the exact test of memset_s, which
-// picks the all-ones or the byte route up to 32 bytes and FillLong above.
+// route up to 32, memset through FillLong above) and sends every other call
+// to the exact test of memset_s, which picks the all-ones or the byte route.
   .p2align 6
   .globl memset_sOptAsm
   .type memset_sOptAsm, %function
@@ -429,8 +427,11 @@ vel_fill_nothing:
   VEL_ROUTE
   mov w0, #0
   ret
+vel_fill_long:
+  VEL_ROUTE
+  b VEL_FILL_LONG
 
-.irp n, VEL_COUNTS_63
+.irp n, VEL_COUNTS_32
   FILL_ZERO \n
 .endr
 .irp n, VEL_COUNTS_32
@@ -445,7 +446,8 @@ vel_fill_nothing:
 // ---------------------------------------------------------------- tables --
 
 // Entry i serves count i: the chains accept counts below 128 (copy) and 64
-// (fill). Absolute addresses, relocated at load time and read-only after
+// (fill), so beside the routes for counts 1..64 (copy) and 1..32 (fill) the
+// tables hold entry 0 and entries that hand larger counts on. Absolute addresses, relocated at load time and read-only after
 // that; adr reaches them from the code (within 1 MiB).
   .section .data.rel.ro, "aw"
   .p2align 3
@@ -464,8 +466,11 @@ vel_copy_bytes_table:  // counts 1..64 only: the exact test sends the rest elsew
 .endr
 vel_fill_zero_table:
   .xword vel_fill_nothing
-.irp n, VEL_COUNTS_63
+.irp n, VEL_COUNTS_32
   .xword vel_fill_zero_\n
+.endr
+.rept 63 - 32
+  .xword vel_fill_long
 .endr
 vel_fill_ones_table:  // ones and bytes: counts 1..32, from the exact test
   .xword vel_fill_nothing
