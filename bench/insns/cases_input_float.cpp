@@ -22,6 +22,7 @@
   }
 
 FLOAT_SCAN_PAIR("sscanf_s/%f", float, sscanf_s, sscanf, "2.7182817", "%f")
+FLOAT_SCAN_PAIR("sscanf_s/%lf", double, sscanf_s, sscanf, "3.14159265358979", "%lf")
 FLOAT_SCAN_PAIR("sscanf_s/%le", double, sscanf_s, sscanf, "6.02214076e23", "%le")
 FLOAT_SCAN_PAIR("sscanf_s/%lf-long", double, sscanf_s, sscanf, "1.2345678901234567890123456789e-300", "%lf")
 FLOAT_SCAN_PAIR("swscanf_s/%f", float, swscanf_s, swscanf, L"2.7182817", L"%f")
