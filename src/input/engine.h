@@ -317,6 +317,9 @@ template <typename Char>
       uint64_t m = 0;
       bool over = false;
       bool digits = false;
+      // The two digit runs are written out per base: one routine for both
+      // (a template lambda) cost gcc's AArch64 code 40 to 80 instructions a
+      // scan, a sixth to a quarter of "%d" and "%x".
       if (conversion != 'x' && conversion != 'X') {
         // No run of 19 digits passes 64 bits: those are taken without the test.
         const char *const first = pos;
