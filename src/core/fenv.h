@@ -35,10 +35,12 @@ enum class Rounding : uint8_t { kNearest, kDownward, kUpward, kTowardZero };
 #endif
 }
 
-// Arithmetic that is correct and silent only when it rounds to nearest with
-// every trap disabled: the state is checked on entry, and flags that the
-// arithmetic raised are cleared again on exit.  Cheap: two or three register
-// reads, and a write only when a flag changed.
+// Arithmetic on exact integers and powers of ten within the normal range
+// (fast_float's): correct and silent only when it rounds to nearest with
+// every trap disabled, and then the one flag it can raise is inexact.  The
+// state is checked on entry; inexact, when it was clear, is cleared again
+// on exit.  Cheap: a register read or two, and a write only when the
+// caller's inexact flag is clear.
 class ArithmeticFlagsGuard {
  public:
   ArithmeticFlagsGuard() {
@@ -47,24 +49,22 @@ class ArithmeticFlagsGuard {
     // Every exception masked (bits 7-12), rounding to nearest (13-14), and
     // the x87 mode the C library honours to nearest as well.
     usable_ = (saved_ & 0x7f80u) == 0x1f80u && CurrentRounding() == Rounding::kNearest;
+    restore_ = usable_ && (saved_ & 0x20u) == 0;  // PE, bit 5
 #elif defined(__aarch64__)
     uint64_t control;
     __asm__ volatile("mrs %0, fpcr" : "=r"(control) : : "memory");
-    __asm__ volatile("mrs %0, fpsr" : "=r"(saved_) : : "memory");
     // No trap enabled (IOE..IXE bits 8-12, IDE bit 15), RMode nearest.
     usable_ = (control & ((3u << 22) | 0x9f00u)) == 0;
+    if (usable_) __asm__ volatile("mrs %0, fpsr" : "=r"(saved_) : : "memory");
+    restore_ = usable_ && (saved_ & 0x10u) == 0;  // IXC, bit 4
 #endif
   }
   ~ArithmeticFlagsGuard() {
-    if (!usable_) return;
+    if (!restore_) return;
 #if defined(__x86_64__) || defined(__i386__)
-    uint32_t now;
-    __asm__ volatile("stmxcsr %0" : "=m"(now) : : "memory");
-    if (now != saved_) __asm__ volatile("ldmxcsr %0" : : "m"(saved_) : "memory");
+    __asm__ volatile("ldmxcsr %0" : : "m"(saved_) : "memory");
 #elif defined(__aarch64__)
-    uint64_t now;
-    __asm__ volatile("mrs %0, fpsr" : "=r"(now) : : "memory");
-    if (now != saved_) __asm__ volatile("msr fpsr, %0" : : "r"(saved_) : "memory");
+    __asm__ volatile("msr fpsr, %0" : : "r"(saved_) : "memory");
 #endif
   }
   ArithmeticFlagsGuard(const ArithmeticFlagsGuard &) = delete;
@@ -75,11 +75,12 @@ class ArithmeticFlagsGuard {
 
  private:
 #if defined(__aarch64__)
-  uint64_t saved_;
+  uint64_t saved_ = 0;
 #else
   uint32_t saved_;
 #endif
   bool usable_;
+  bool restore_;
 };
 
 // Around a C library conversion (strtod_l, snprintf of a long double), which

@@ -49,7 +49,9 @@ Step VelWriteLongDouble(OutputCursor<Char> &out, uint32_t flagBits, int32_t widt
                          : __builtin_isinf(value) ? FloatKind::kInfinite
                                                   : FloatKind::kFinite;
   LongDoubleDigits digits(value, workBuffer);
-  return WriteFloatField(out, flagBits, width, precision, conv, kind, negative, radix, digits);
+  // The C library call dominates: the cursor's writer alone will do.
+  return WriteFloatField<false>(out, flagBits, width, precision, conv, kind, negative, radix,
+                                digits);
 }
 
 template Step VelWriteDouble<char>(OutputCursor<char> &, uint32_t, int32_t, int32_t, double,

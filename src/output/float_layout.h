@@ -107,8 +107,10 @@ template <typename Produce>
 enum class FloatKind : uint8_t { kFinite, kInfinite, kNan };
 
 // Lays out and writes one field.  precision is the effective one (6 when
-// none was given).
-template <typename Char, typename Produce>
+// none was given).  A writer that only ever goes through the cursor
+// (kDirect false) is about half the code, for callers whose time goes
+// elsewhere.
+template <bool kDirect = true, typename Char, typename Produce>
 [[gnu::always_inline]] inline Step WriteFloatField(OutputCursor<Char> &out, uint32_t flags,
                                                    int32_t width, int32_t precision, char conv,
                                                    FloatKind kind, bool negative,
@@ -155,7 +157,7 @@ template <typename Char, typename Produce>
   const size_t total = body + (p.sign != 0 ? 1 : 0);
   const size_t field = Units(width);
   p.pad = field > total ? field - total : 0;
-  if (total + p.pad <= out.room) {
+  if (kDirect && total + p.pad <= out.room) {
     DirectWriter<Char> w{out.next};
     Emit(w, p, radix);
     out.Advance(total + p.pad);
