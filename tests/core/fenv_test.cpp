@@ -53,18 +53,32 @@ void RaiseEverything() {
   (void)r;
 }
 
-TEST(ArithmeticFlagsGuard, ClearsWhatTheArithmeticRaised) {
+volatile double g_three = 3.0;
+
+// The guarded arithmetic may raise inexact and nothing else: the flag comes
+// back clear when it was clear, whatever other flags were raised, and stays
+// raised when it was.
+TEST(ArithmeticFlagsGuard, GivesBackTheInexactFlag) {
   for (const int mode : test::kRoundingModes) {
     SCOPED_TRACE(test::RoundingName(mode));
     ASSERT_EQ(0, fesetround(mode));
-    bool usable = false;
-    EXPECT_TRUE(test::KeepsFlags([&] {
-      const vel::ArithmeticFlagsGuard guard;
-      usable = guard.Usable();
-      if (usable) RaiseEverything();
-    }));
-    EXPECT_EQ(mode == FE_TONEAREST, usable);
+    for (const int before : {0, FE_INEXACT, FE_OVERFLOW | FE_INVALID, FE_ALL_EXCEPT}) {
+      feclearexcept(FE_ALL_EXCEPT);
+      feraiseexcept(before);
+      bool usable = false;
+      {
+        const vel::ArithmeticFlagsGuard guard;
+        usable = guard.Usable();
+        if (usable) {
+          volatile double third = 1.0 / g_three;
+          (void)third;
+        }
+      }
+      EXPECT_EQ(fetestexcept(FE_ALL_EXCEPT), before) << before;
+      EXPECT_EQ(mode == FE_TONEAREST, usable);
+    }
   }
+  feclearexcept(FE_ALL_EXCEPT);
   ASSERT_EQ(0, fesetround(FE_TONEAREST));
 }
 
