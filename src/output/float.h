@@ -8,20 +8,24 @@
 
 namespace vel {
 
+struct MadeDigits;
+
 // Formats a double from the parsed directive straight into the output.  The
 // directive's fields come by value, so that the engine's record never has
 // its address taken.
 // Hidden, like the others the engine calls: direct calls, no global offset
-// table.
+// table.  `made`, null from the engine, stands for the value when the long
+// double writer has made its digits already.
 template <typename Char>
 __attribute__((visibility("hidden"))) Step VelWriteDouble(OutputCursor<Char> &out,
                                                           uint32_t flagBits, int32_t width,
                                                           int32_t precision, double value,
-                                                          char conv);
+                                                          char conv, const MadeDigits *made);
 
 // The same for a long double, which it takes from the argument list itself:
 // the C library work around it, the argument's load included, runs with the
-// caller's errno and floating-point flags kept.
+// caller's errno and floating-point flags kept.  Its digits made, the field
+// is laid out by VelWriteDouble.
 template <typename Char>
 __attribute__((visibility("hidden"))) Step VelWriteLongDouble(OutputCursor<Char> &out,
                                                               uint32_t flagBits, int32_t width,
@@ -30,9 +34,9 @@ __attribute__((visibility("hidden"))) Step VelWriteLongDouble(OutputCursor<Char>
                                                               char conv);
 
 extern template __attribute__((visibility("hidden"))) Step VelWriteDouble<char>(
-    OutputCursor<char> &, uint32_t, int32_t, int32_t, double, char);
+    OutputCursor<char> &, uint32_t, int32_t, int32_t, double, char, const MadeDigits *);
 extern template __attribute__((visibility("hidden"))) Step VelWriteDouble<wchar_t>(
-    OutputCursor<wchar_t> &, uint32_t, int32_t, int32_t, double, char);
+    OutputCursor<wchar_t> &, uint32_t, int32_t, int32_t, double, char, const MadeDigits *);
 extern template __attribute__((visibility("hidden"))) Step VelWriteLongDouble<char>(
     OutputCursor<char> &, uint32_t, int32_t, int32_t, char *, ArgList &, char);
 extern template __attribute__((visibility("hidden"))) Step VelWriteLongDouble<wchar_t>(
@@ -47,7 +51,7 @@ template <typename Char>
   Step s;
   if ((d.flagBits & PF_LONG_DOUBLE) == 0) {
     s = VelWriteDouble(copy, d.flagBits, d.width, d.precision, va_arg(args.ap, double),
-                       static_cast<char>(conv));
+                       static_cast<char>(conv), nullptr);
   } else {
     s = VelWriteLongDouble(copy, d.flagBits, d.width, d.precision, d.workBuffer, args,
                            static_cast<char>(conv));

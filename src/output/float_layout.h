@@ -70,25 +70,32 @@ template <typename Writer>
   if (p.left) w.Fill(' ', p.pad);
 }
 
+// The digits a conversion needs, from its letter and precision alone: 'f'
+// places after the point, 'e' one more significant digit than its
+// precision, 'g' its precision (at least one) in significant digits.
+inline int32_t DigitsWanted(char lower, int32_t precision, bool &fixed) {
+  fixed = lower == 'f';
+  if (lower == 'e') return precision + 1;
+  if (lower == 'g') return precision == 0 ? 1 : precision;
+  return precision;
+}
+
 // Works out the digits and the shape of the field for a finite value.
 // produce(fixed, n, digits) gives n digits after the point (fixed) or n
 // significant digits, and where they are; a negative count is a failure.
 template <typename Produce>
 [[gnu::always_inline]] inline bool PlanNumber(Plan &p, char lower, int32_t precision, bool hash,
                                               Produce &&produce) {
-  if (lower == 'f') {
-    p.n = produce(true, precision, p.digits);
-    p.scientific = false;
-    p.fraction = precision;
-  } else if (lower == 'e') {
-    p.n = produce(false, precision + 1, p.digits);
-    p.scientific = true;
+  bool fixed;
+  const int32_t wanted = DigitsWanted(lower, precision, fixed);
+  p.n = produce(fixed, wanted, p.digits);
+  if (lower != 'g') {
+    p.scientific = !fixed;
     p.fraction = precision;
   } else {
     // 'g': the digits of 'e' with `significant` digits, shown as 'f' when
     // the exponent is small, without trailing zeros unless '#' is given.
-    const int32_t significant = precision == 0 ? 1 : precision;
-    p.n = produce(false, significant, p.digits);
+    const int32_t significant = wanted;
     if (p.n.count < 0) return false;
     const int32_t exponent = p.n.count == 0 ? 0 : p.n.point - 1;
     p.scientific = !(significant > exponent && exponent >= -4);
@@ -107,10 +114,8 @@ template <typename Produce>
 enum class FloatKind : uint8_t { kFinite, kInfinite, kNan };
 
 // Lays out and writes one field.  precision is the effective one (6 when
-// none was given).  A writer that only ever goes through the cursor
-// (kDirect false) is about half the code, for callers whose time goes
-// elsewhere.
-template <bool kDirect = true, typename Char, typename Produce>
+// none was given).
+template <typename Char, typename Produce>
 [[gnu::always_inline]] inline Step WriteFloatField(OutputCursor<Char> &out, uint32_t flags,
                                                    int32_t width, int32_t precision, char conv,
                                                    FloatKind kind, bool negative,
@@ -157,7 +162,7 @@ template <bool kDirect = true, typename Char, typename Produce>
   const size_t total = body + (p.sign != 0 ? 1 : 0);
   const size_t field = Units(width);
   p.pad = field > total ? field - total : 0;
-  if (kDirect && total + p.pad <= out.room) {
+  if (total + p.pad <= out.room) {
     DirectWriter<Char> w{out.next};
     Emit(w, p, radix);
     out.Advance(total + p.pad);
