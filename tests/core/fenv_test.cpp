@@ -62,9 +62,11 @@ TEST(ArithmeticFlagsGuard, GivesBackTheInexactFlag) {
   for (const int mode : test::kRoundingModes) {
     SCOPED_TRACE(test::RoundingName(mode));
     ASSERT_EQ(0, fesetround(mode));
-    for (const int before : {0, FE_INEXACT, FE_OVERFLOW | FE_INVALID, FE_ALL_EXCEPT}) {
+    for (const int raise : {0, FE_INEXACT, FE_OVERFLOW | FE_INVALID, FE_ALL_EXCEPT}) {
       feclearexcept(FE_ALL_EXCEPT);
-      feraiseexcept(before);
+      feraiseexcept(raise);
+      // Raising overflow may raise inexact with it (AArch64's glibc does).
+      const int before = fetestexcept(FE_ALL_EXCEPT);
       bool usable = false;
       {
         const vel::ArithmeticFlagsGuard guard;
