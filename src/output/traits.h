@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "core/errno_guard.h"
 #include "output/directive.h"
 
 namespace vel {
@@ -45,6 +46,7 @@ struct Traits<char> {
   // a zero wide character becomes the NUL byte, which is written and counted.
   [[gnu::always_inline]] static Step WriteWide(OutputCursor<char> &out, const wchar_t *text,
                                                size_t n) {
+    const ErrnoGuard guard;  // wcrtomb sets EILSEQ on a character it cannot convert
     mbstate_t state{};
     for (size_t i = 0; i < n; ++i) {
       char bytes[17] = {};
@@ -117,6 +119,7 @@ struct Traits<wchar_t> {
   // would keep the bytes of a cut character and spoil the next call.
   [[gnu::always_inline]] static Step WriteNarrow(OutputCursor<wchar_t> &out, const char *text,
                                                  size_t n) {
+    const ErrnoGuard guard;  // mbrtowc sets EILSEQ on bytes that are no character
     const size_t longest = MB_CUR_MAX;
     size_t left = n;
     mbstate_t state{};
