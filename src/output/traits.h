@@ -46,11 +46,14 @@ struct Traits<char> {
   // a zero wide character becomes the NUL byte, which is written and counted.
   [[gnu::always_inline]] static Step WriteWide(OutputCursor<char> &out, const wchar_t *text,
                                                size_t n) {
-    const ErrnoGuard guard;  // wcrtomb sets EILSEQ on a character it cannot convert
     mbstate_t state{};
     for (size_t i = 0; i < n; ++i) {
       char bytes[17] = {};
-      const size_t r = wcrtomb(bytes, text[i], &state);
+      size_t r;
+      {
+        const ErrnoGuard guard;  // wcrtomb sets EILSEQ on a character it cannot convert
+        r = wcrtomb(bytes, text[i], &state);
+      }
       if (r == static_cast<size_t>(-1)) return Step::kError;
       for (size_t k = 0; k < r; ++k) {
         if (out.Put(bytes[k]) != Step::kGo) return Step::kTruncated;
@@ -119,13 +122,16 @@ struct Traits<wchar_t> {
   // would keep the bytes of a cut character and spoil the next call.
   [[gnu::always_inline]] static Step WriteNarrow(OutputCursor<wchar_t> &out, const char *text,
                                                  size_t n) {
-    const ErrnoGuard guard;  // mbrtowc sets EILSEQ on bytes that are no character
     const size_t longest = MB_CUR_MAX;
     size_t left = n;
     mbstate_t state{};
     while (left > 0) {
       wchar_t wc = 0;
-      const size_t r = mbrtowc(&wc, text, left < longest ? left : longest, &state);
+      size_t r;
+      {
+        const ErrnoGuard guard;  // mbrtowc sets EILSEQ on bytes that are no character
+        r = mbrtowc(&wc, text, left < longest ? left : longest, &state);
+      }
       // 0 is a NUL byte; -1 an invalid and -2 an incomplete sequence.
       if (r == 0 || r > left) return Step::kError;
       if (out.Put(wc) != Step::kGo) return Step::kTruncated;
