@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Turns Google Benchmark JSON runs into ours/glibc time ratios.
 
 A pair is "<case>/ours" with "<case>/glibc", or "Ours<W>_<case>" with
@@ -60,13 +60,23 @@ def print_table(pairs):
 
 
 def plot(runs, path, title):
-    import matplotlib
+    try:
+        import matplotlib
+    except ImportError:
+        sys.exit("ratios: --plot needs matplotlib (Debian: apt-get install python3-matplotlib)")
     matplotlib.use("Agg")  # no display needed
     import matplotlib.pyplot as plt
 
+    # Within a family the cases of one function stand together, in the
+    # order the run gave them (by size where the name ends in one).
+    def function(case):
+        return case.split("/")[0]
+
     rows = []  # (family, case, ratio), top to bottom
     for family, pairs in runs:
-        rows += [(family, case, ours / glibc) for case, (ours, glibc, _) in pairs.items()]
+        order = list(dict.fromkeys(function(c) for c in pairs))
+        cases = sorted(pairs, key=lambda c: order.index(function(c)))
+        rows += [(family, c, pairs[c][0] / pairs[c][1]) for c in cases]
     if not rows:
         sys.exit("ratios: no ours/glibc pair to plot")
     families = list(dict.fromkeys(f for f, _, _ in rows))
@@ -85,8 +95,12 @@ def plot(runs, path, title):
     lo = min(r for _, _, r in rows)
     hi = max(r for _, _, r in rows)
     ax.set_xlim(min(lo, 1.0) / 1.5, max(hi, 1.0) * 1.5)
+    ticks = [t for t in (0.05, 0.1, 0.2, 0.3, 0.5, 0.7, 1, 1.5, 2, 3, 5, 10, 20)
+             if min(lo, 1.0) / 1.5 <= t <= max(hi, 1.0) * 1.5]
+    ax.xaxis.set_major_locator(matplotlib.ticker.FixedLocator(ticks))
     ax.xaxis.set_major_formatter(matplotlib.ticker.FuncFormatter(lambda v, _: f"{v:g}"))
-    ax.grid(axis="x", which="both", linewidth=0.3, alpha=0.5)
+    ax.xaxis.set_minor_locator(matplotlib.ticker.NullLocator())
+    ax.grid(axis="x", linewidth=0.3, alpha=0.5)
     # Each family's block, divided from the next and named on the right.
     start = 0
     for family in families:
