@@ -92,7 +92,10 @@ enum class Half { kZero, kBelow, kEqual, kAbove };
 
 template <typename T>
 Half Compare(T rest, T half) {
-  return rest == 0 ? Half::kZero : rest < half ? Half::kBelow : rest > half ? Half::kAbove : Half::kEqual;
+  return rest == 0      ? Half::kZero
+         : rest < half  ? Half::kBelow
+         : rest > half  ? Half::kAbove
+                        : Half::kEqual;
 }
 
 bool RoundsUp(Half h, bool odd, RoundingRule rule) {

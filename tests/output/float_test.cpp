@@ -206,8 +206,9 @@ TEST(Floats, TruncatedLongDigitRuns) {
     const char *format;
     double value;
   } kCases[] = {
-      {40, "%f", -1e300},     {12, "%.0f", 1e96},    {97, "%.0f", 1e96},
-      {98, "%.0f", -1e96},    {200, "%+.0f", 1e300},       {150, "%.200e", -0.1},  {100, "%300.2f", 1e10},   {120, "%-+.120e", 3e-300},
+      {40, "%f", -1e300},         {12, "%.0f", 1e96},     {97, "%.0f", 1e96},
+      {98, "%.0f", -1e96},        {200, "%+.0f", 1e300},  {150, "%.200e", -0.1},
+      {100, "%300.2f", 1e10},     {120, "%-+.120e", 3e-300},
   };
   for (const auto &c : kCases) {
     SCOPED_TRACE(std::string(c.format) + " in " + std::to_string(c.size));
