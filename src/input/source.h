@@ -96,6 +96,25 @@ inline void UnlockStream(FILE *file) {
   }
 }
 
+// ungetc of bytes just read, all at once, as glibc's ungetc takes back a
+// byte that is still in front of the read pointer (the end-of-file flag,
+// which ungetc would clear, is clear); false where it must go through
+// GiveBackBytes.
+[[gnu::always_inline]] inline bool StepBackOver(FILE *file, const unsigned char *bytes, size_t n) {
+#if defined(VEL_GLIBC_STREAMS)
+  if (!feof_unlocked(file) && file->_IO_read_ptr - file->_IO_read_base >= static_cast<long>(n) &&
+      memcmp(file->_IO_read_ptr - n, bytes, n) == 0) {
+    file->_IO_read_ptr -= n;
+    return true;
+  }
+#else
+  (void)file;
+  (void)bytes;
+  (void)n;
+#endif
+  return false;
+}
+
 // ftell on a locked stream, -1 when the stream has no position (a pipe, a
 // terminal).  glibc's ftell asks the system (lseek) on every call until the
 // stream's offset is known to it, which only a positioning call makes it;
@@ -157,7 +176,7 @@ struct SourceTraits<char> {
   }
   static void ReturnToStream(FILE *file, int c) {
     const unsigned char byte = static_cast<unsigned char>(c);
-    GiveBackBytes(file, &byte, 1);
+    if (!StepBackOver(file, &byte, 1)) GiveBackBytes(file, &byte, 1);
   }
 };
 
@@ -229,16 +248,7 @@ struct SourceTraits<wchar_t> {
     const uint32_t unit = static_cast<uint32_t>(c);
     unsigned char bytes[kUnit];
     memcpy(bytes, &unit, kUnit);
-#if defined(VEL_GLIBC_STREAMS)
-    // ungetc four times in one, as glibc's ungetc takes back a byte that is
-    // still in front of the read pointer (its end-of-file flag is clear).
-    if (!feof_unlocked(file) && file->_IO_read_ptr - file->_IO_read_base >= static_cast<long>(kUnit) &&
-        memcmp(file->_IO_read_ptr - kUnit, bytes, kUnit) == 0) {
-      file->_IO_read_ptr -= kUnit;
-      return;
-    }
-#endif
-    GiveBackBytes(file, bytes, kUnit);
+    if (!StepBackOver(file, bytes, kUnit)) GiveBackBytes(file, bytes, kUnit);
   }
 };
 
