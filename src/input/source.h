@@ -82,10 +82,10 @@ inline void UnlockStream(FILE *file) {
 }
 
 // Gives `n` bytes just read from a locked stream back to it, the last one
-// first, so that the stream stands where it stood before them.  The C
-// libraries take back bytes still in their buffer, which is where these
-// are (glibc and bionic any number, musl up to eight in front of a refill);
-// should ungetc refuse one, the rest goes back with a seek.
+// first, so that the stream stands where it stood before them.  C
+// libraries take back more than the one byte C promises when the bytes are
+// still in their buffer, which is where these are; should ungetc refuse
+// one, the rest goes back with a seek.
 [[gnu::noinline]] inline void GiveBackBytes(FILE *file, const unsigned char *bytes, size_t n) {
   ErrnoGuard guard;
   for (size_t i = n; i-- > 0;) {
