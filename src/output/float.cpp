@@ -2,6 +2,7 @@
 // with the C library's; one layout for both.
 #include "output/float.h"
 
+#include <cfloat>
 #include <cstring>
 
 #include "core/errno_guard.h"
@@ -10,6 +11,39 @@
 #include "output/float_long_double.h"
 
 namespace vel {
+
+// Values are classified from their bits: a comparison would raise the
+// invalid flag on a signalling NaN, and on AArch64 a binary128 comparison is
+// a libgcc call whose objects carry no BTI/PAC mark, which would drop the
+// library's property note.
+constexpr FloatKind KindOf(uint64_t exponent, uint64_t allOnes, bool fractionNonZero) {
+  return exponent != allOnes ? FloatKind::kFinite
+         : fractionNonZero   ? FloatKind::kNan
+                             : FloatKind::kInfinite;
+}
+
+inline FloatKind LongDoubleKind(long double value, bool &negative) {
+  unsigned char b[sizeof(long double)];
+  memcpy(b, &value, sizeof value);
+  uint64_t low;
+  memcpy(&low, b, sizeof low);
+#if LDBL_MANT_DIG == 64  // x87: 64 explicit mantissa bits, then sign and exponent
+  uint16_t signExponent;
+  memcpy(&signExponent, b + 8, sizeof signExponent);
+  negative = (signExponent >> 15) != 0;
+  return KindOf(signExponent & 0x7fffu, 0x7fff, (low << 1) != 0);
+#elif LDBL_MANT_DIG == 113  // binary128, little-endian
+  uint64_t high;
+  memcpy(&high, b + 8, sizeof high);
+  negative = (high >> 63) != 0;
+  return KindOf(high >> 48 & 0x7fff, 0x7fff, ((high & ((uint64_t{1} << 48) - 1)) | low) != 0);
+#elif LDBL_MANT_DIG == 53
+  negative = (low >> 63) != 0;
+  return KindOf(low >> 52 & 0x7ff, 0x7ff, (low & ((uint64_t{1} << 52) - 1)) != 0);
+#else
+#error "long double of an unknown format"
+#endif
+}
 
 // A long double's class, sign and digits, made before the layout.
 struct MadeDigits {
@@ -28,14 +62,10 @@ Step VelWriteDouble(OutputCursor<Char> &out, uint32_t flagBits, int32_t width,
   bool negative;
   FloatKind kind;
   if (made == nullptr) [[likely]] {
-    // Classified from its bits: a comparison would raise the invalid flag
-    // on a signalling NaN.
     uint64_t bits;
     memcpy(&bits, &value, sizeof bits);
     negative = (bits >> 63) != 0;
-    kind = ((bits >> 52) & 0x7ff) != 0x7ff           ? FloatKind::kFinite
-           : (bits & ((uint64_t{1} << 52) - 1)) != 0 ? FloatKind::kNan
-                                                     : FloatKind::kInfinite;
+    kind = KindOf(bits >> 52 & 0x7ff, 0x7ff, (bits & ((uint64_t{1} << 52) - 1)) != 0);
   } else {
     negative = made->negative;
     kind = made->kind;
@@ -62,10 +92,7 @@ Step VelWriteLongDouble(OutputCursor<Char> &out, uint32_t flagBits, int32_t widt
   const long double value = va_arg(args.ap, long double);
   const int32_t precision = directivePrecision < 0 ? 6 : directivePrecision;
   MadeDigits made;
-  made.negative = __builtin_signbit(value);
-  made.kind = __builtin_isnan(value)   ? FloatKind::kNan
-              : __builtin_isinf(value) ? FloatKind::kInfinite
-                                       : FloatKind::kFinite;
+  made.kind = LongDoubleKind(value, made.negative);
   made.digits = nullptr;
   made.n = {0, 0};
   LongDoubleDigits digits(value, workBuffer);
