@@ -18,6 +18,12 @@
 #include <stdio.h>
 #include <wchar.h>
 
+/* diagnose_if is a clang extension; say so once, not at every use. */
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wgcc-compat"
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -34,6 +40,45 @@ extern "C" {
 #else
 #define LIBPROPERTY_PRINTF(format_index, first_arg)
 #endif
+
+/* Size checks at the caller: where a size argument names the buffer a
+ * pointer argument points to, the compiler compares the two when it knows
+ * the object's size, and warns (gcc: -Wstringop-overflow or
+ * -Wstringop-overread, with optimisation; clang: -Wuser-defined-warnings)
+ * at a call whose size is larger than the object, as it does for memcpy.
+ * Sizes count elements of the pointer's type (wchar_t for the wide forms,
+ * bytes for void).  gcc reads its access attribute, clang a diagnose_if
+ * condition on __builtin_object_size; neither changes what a call does,
+ * and neither says a pointer is not null, so the compiler keeps a caller's
+ * null tests.  Define LIBPROPERTY_NO_SIZE_CHECK before including this
+ * header to turn them off. */
+#if defined(__has_attribute) && !defined(LIBPROPERTY_NO_SIZE_CHECK)
+#if __has_attribute(__access__) && !defined(__clang__)
+#define LIBPROPERTY_ACCESS(mode, ptr_index, size_index) \
+  __attribute__((__access__(mode, ptr_index, size_index)))
+#endif
+#if defined(__clang__) && __has_attribute(__diagnose_if__)
+/* unit: the size in bytes of one element that size counts. */
+#define LIBPROPERTY_FITS(ptr, size, unit, message)                                   \
+  __attribute__((__diagnose_if__(__builtin_object_size(ptr, 0) != (size_t)-1 &&      \
+                                     (size) > __builtin_object_size(ptr, 0) / (unit), \
+                                 message, "warning")))
+#endif
+#endif
+#ifndef LIBPROPERTY_ACCESS
+#define LIBPROPERTY_ACCESS(mode, ptr_index, size_index)
+#endif
+#ifndef LIBPROPERTY_FITS
+#define LIBPROPERTY_FITS(ptr, size, unit, message)
+#endif
+/* dest (parameter 1) holds dest_size (parameter 2) elements of unit bytes;
+ * src (parameter 3) is read for count (parameter 4) elements. */
+#define LIBPROPERTY_DEST_SIZE(mode, unit) \
+  LIBPROPERTY_ACCESS(mode, 1, 2)          \
+  LIBPROPERTY_FITS(dest, dest_size, unit, "dest_size is larger than the object dest points to")
+#define LIBPROPERTY_SRC_COUNT(unit) \
+  LIBPROPERTY_ACCESS(__read_only__, 3, 4) \
+  LIBPROPERTY_FITS(src, count, unit, "count is larger than the object src points to")
 
 #if !defined(__errno_t_defined) && !defined(_ERRCODE_DEFINED)
 #define __errno_t_defined 1
@@ -61,6 +106,14 @@ typedef int errno_t;
 #define SIZE_LIMIT 0x7fffffff
 #define WIDE_SIZE_LIMIT 0x1fffffff
 
+/* The version this header belongs to, for compile-time tests (#if);
+ * LIBPROPERTY_VERSION_NUMBER is the number GetVelmoraVersion stores.
+ * Compare versions by the three parts. */
+#define LIBPROPERTY_VERSION_MAJOR 1
+#define LIBPROPERTY_VERSION_MINOR 1
+#define LIBPROPERTY_VERSION_PATCH 16
+#define LIBPROPERTY_VERSION_NUMBER 0x510
+
 /* Returns the constant text "1.1.16"; stores 1296 (0x510) through
  * version_number first when it is not null. */
 const char *GetVelmoraVersion(uint16_t *version_number);
@@ -74,30 +127,39 @@ const char *GetVelmoraVersion(uint16_t *version_number);
 
 /* Copies count bytes.  Ranges that only touch are allowed; dest == src or
  * count 0 succeeds without writing. */
-errno_t memcpy_s(void *dest, size_t dest_size, const void *src, size_t count);
+errno_t memcpy_s(void *dest, size_t dest_size, const void *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1) LIBPROPERTY_SRC_COUNT(1);
 
 /* Moves count bytes; overlap is allowed.  Same checks as memcpy_s without
  * the overlap test. */
-errno_t memmove_s(void *dest, size_t dest_size, const void *src, size_t count);
+errno_t memmove_s(void *dest, size_t dest_size, const void *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1) LIBPROPERTY_SRC_COUNT(1);
 
 /* Stores the low byte of fill into count bytes.  Succeeds for dest_size 0
  * with count 0.  count > dest_size fills all dest_size bytes with the fill
  * byte and returns ERANGE_CLEARED. */
-errno_t memset_s(void *dest, size_t dest_size, int fill, size_t count);
+errno_t memset_s(void *dest, size_t dest_size, int fill, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1);
 
 /* Wide forms, sizes in wchar_t.  dest_size outside 1..WIDE_SIZE_LIMIT ->
  * ERANGE; count > dest_size is tested next: ERANGE with a null dest, else
  * ERANGE_CLEARED (dest_size * 4 bytes zeroed); then as the byte forms. */
-errno_t wmemcpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count);
-errno_t wmemmove_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count);
+errno_t wmemcpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, sizeof(wchar_t)) LIBPROPERTY_SRC_COUNT(sizeof(wchar_t));
+errno_t wmemmove_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, sizeof(wchar_t)) LIBPROPERTY_SRC_COUNT(sizeof(wchar_t));
 
 /* Fast paths for small counts (copy 1..64, fill 1..32 inline) with the
  * results of memcpy_s / memset_s.  The Tc forms accept a dest_size above
  * SIZE_LIMIT when the call would otherwise succeed. */
-errno_t memcpy_sOptAsm(void *dest, size_t dest_size, const void *src, size_t count);
-errno_t memcpy_sOptTc(void *dest, size_t dest_size, const void *src, size_t count);
-errno_t memset_sOptAsm(void *dest, size_t dest_size, int fill, size_t count);
-errno_t memset_sOptTc(void *dest, size_t dest_size, int fill, size_t count);
+errno_t memcpy_sOptAsm(void *dest, size_t dest_size, const void *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1) LIBPROPERTY_SRC_COUNT(1);
+errno_t memcpy_sOptTc(void *dest, size_t dest_size, const void *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1) LIBPROPERTY_SRC_COUNT(1);
+errno_t memset_sOptAsm(void *dest, size_t dest_size, int fill, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1);
+errno_t memset_sOptTc(void *dest, size_t dest_size, int fill, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1);
 
 /* ------------------------------------------------------------------------
  * Strings.  Sizes and counts are in characters: bytes for the narrow forms,
@@ -116,8 +178,10 @@ errno_t memset_sOptTc(void *dest, size_t dest_size, int fill, size_t count);
  * dest_size characters: no terminator among them -> ERANGE_CLEARED.  Source
  * and copy sharing a character (touching is allowed) -> EOVERLAP_CLEARED.
  * dest == src with a text that fits succeeds and writes nothing. */
-errno_t strcpy_s(char *dest, size_t dest_size, const char *src);
-errno_t wcscpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src);
+errno_t strcpy_s(char *dest, size_t dest_size, const char *src)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1);
+errno_t wcscpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src)
+    LIBPROPERTY_DEST_SIZE(__write_only__, sizeof(wchar_t));
 
 /* Copies m characters, the smaller of strlen(src) and count, and a
  * terminator.  count < dest_size: at most count characters of src are read,
@@ -125,14 +189,18 @@ errno_t wcscpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src);
  * its first dest_size characters -> ERANGE_CLEARED.  count 0 makes dest the
  * empty string and succeeds.  Overlap of the m + 1 character runs ->
  * EOVERLAP_CLEARED.  dest == src cuts the text in place at position m. */
-errno_t strncpy_s(char *dest, size_t dest_size, const char *src, size_t count);
-errno_t wcsncpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count);
+errno_t strncpy_s(char *dest, size_t dest_size, const char *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1);
+errno_t wcsncpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, sizeof(wchar_t));
 
 /* The result strcpy_s / strncpy_s would return, with the same clearing on
  * failure (and count 0 emptying dest), but without any pointer comparison
  * and without copying: success writes nothing. */
-errno_t strcpy_error(char *dest, size_t dest_size, const char *src);
-errno_t strncpy_error(char *dest, size_t dest_size, const char *src, size_t count);
+errno_t strcpy_error(char *dest, size_t dest_size, const char *src)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1);
+errno_t strncpy_error(char *dest, size_t dest_size, const char *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1);
 
 /* Appends src to the text in dest.  The destination is scanned for at most
  * dest_size characters; without a terminator there it is "unterminated" and
@@ -144,10 +212,14 @@ errno_t strncpy_error(char *dest, size_t dest_size, const char *src, size_t coun
  * does not fit with its terminator -> ERANGE_CLEARED.  count 0 appends
  * nothing and succeeds when dest is terminated.  Failure leaves dest as the
  * empty string. */
-errno_t strcat_s(char *dest, size_t dest_size, const char *src);
-errno_t strncat_s(char *dest, size_t dest_size, const char *src, size_t count);
-errno_t wcscat_s(wchar_t *dest, size_t dest_size, const wchar_t *src);
-errno_t wcsncat_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count);
+errno_t strcat_s(char *dest, size_t dest_size, const char *src)
+    LIBPROPERTY_DEST_SIZE(__read_write__, 1);
+errno_t strncat_s(char *dest, size_t dest_size, const char *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__read_write__, 1);
+errno_t wcscat_s(wchar_t *dest, size_t dest_size, const wchar_t *src)
+    LIBPROPERTY_DEST_SIZE(__read_write__, sizeof(wchar_t));
+errno_t wcsncat_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__read_write__, sizeof(wchar_t));
 
 /* Re-entrant tokenizers.  The first call passes the writable text, later
  * calls pass NULL and the same context; the delimiter set may change between
@@ -166,7 +238,8 @@ wchar_t *wcstok_s(wchar_t *text, const wchar_t *delimiters, wchar_t **context);
  * NULL without reading for a null buffer or a buffer_size outside
  * 1..SIZE_LIMIT, and NULL at end of input (buffer left as it was) or on a
  * read error (buffer contents as fgets left them). */
-char *gets_s(char *buffer, size_t buffer_size);
+char *gets_s(char *buffer, size_t buffer_size) LIBPROPERTY_ACCESS(__write_only__, 1, 2)
+    LIBPROPERTY_FITS(buffer, buffer_size, 1, "buffer_size is larger than the object buffer points to");
 
 /* ------------------------------------------------------------------------
  * Formatted output.
@@ -188,27 +261,28 @@ char *gets_s(char *buffer, size_t buffer_size);
 /* Returns the number of characters written, NUL not counted; -1 when the
  * arguments are refused, the format is bad, or the output needs dest_size
  * characters or more: the buffer is then emptied. */
-int sprintf_s(char *dest, size_t dest_size, const char *format, ...) LIBPROPERTY_PRINTF(3, 4);
+int sprintf_s(char *dest, size_t dest_size, const char *format, ...) LIBPROPERTY_PRINTF(3, 4)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1);
 int vsprintf_s(char *dest, size_t dest_size, const char *format, va_list argList)
-    LIBPROPERTY_PRINTF(3, 0);
+    LIBPROPERTY_PRINTF(3, 0) LIBPROPERTY_DEST_SIZE(__write_only__, 1);
 
 /* As sprintf_s with a limit of its own: at most count characters (count up
  * to SIZE_LIMIT - 1).  When count < dest_size and the output is longer than
  * count, returns -1 and keeps the first count characters, terminated; every
  * other failure returns -1 with the buffer emptied. */
 int snprintf_s(char *dest, size_t dest_size, size_t count, const char *format, ...)
-    LIBPROPERTY_PRINTF(4, 5);
+    LIBPROPERTY_PRINTF(4, 5) LIBPROPERTY_DEST_SIZE(__write_only__, 1);
 int vsnprintf_s(char *dest, size_t dest_size, size_t count, const char *format, va_list argList)
-    LIBPROPERTY_PRINTF(4, 0);
+    LIBPROPERTY_PRINTF(4, 0) LIBPROPERTY_DEST_SIZE(__write_only__, 1);
 
 /* As sprintf_s, but output that does not fit is cut to dest_size - 1
  * characters, terminated, and that length is returned.  Refused arguments
  * and format or conversion errors before the cut return -1 with the buffer
  * emptied. */
 int snprintf_truncated_s(char *dest, size_t dest_size, const char *format, ...)
-    LIBPROPERTY_PRINTF(3, 4);
+    LIBPROPERTY_PRINTF(3, 4) LIBPROPERTY_DEST_SIZE(__write_only__, 1);
 int vsnprintf_truncated_s(char *dest, size_t dest_size, const char *format, va_list argList)
-    LIBPROPERTY_PRINTF(3, 0);
+    LIBPROPERTY_PRINTF(3, 0) LIBPROPERTY_DEST_SIZE(__write_only__, 1);
 
 /* Wide sprintf_s: sizes in wchar_t, dest_size up to WIDE_SIZE_LIMIT.  "%s"
  * and "%S" take narrow strings, "%ls" wide ones; "%c" a wide character, "%hc"
@@ -216,8 +290,10 @@ int vsnprintf_truncated_s(char *dest, size_t dest_size, const char *format, va_l
  * current locale, and a character cut off by a precision is a conversion
  * error.  Returns the count of wide characters; -1 with the buffer emptied
  * on every failure. */
-int swprintf_s(wchar_t *dest, size_t dest_size, const wchar_t *format, ...);
-int vswprintf_s(wchar_t *dest, size_t dest_size, const wchar_t *format, va_list argList);
+int swprintf_s(wchar_t *dest, size_t dest_size, const wchar_t *format, ...)
+    LIBPROPERTY_DEST_SIZE(__write_only__, sizeof(wchar_t));
+int vswprintf_s(wchar_t *dest, size_t dest_size, const wchar_t *format, va_list argList)
+    LIBPROPERTY_DEST_SIZE(__write_only__, sizeof(wchar_t));
 
 /* The engines behind them, without argument checks: dest and format must not
  * be null and dest_size must be 1..SIZE_LIMIT (wide: 1..WIDE_SIZE_LIMIT).
@@ -227,8 +303,9 @@ int vswprintf_s(wchar_t *dest, size_t dest_size, const wchar_t *format, va_list 
  * error came after the room ran out (dest holds the first dest_size - 1
  * characters, terminated). */
 int VelVsnprintfImpl(char *dest, size_t dest_size, const char *format, va_list argList)
-    LIBPROPERTY_PRINTF(3, 0);
-int VelVswprintfImpl(wchar_t *dest, size_t dest_size, const wchar_t *format, va_list argList);
+    LIBPROPERTY_PRINTF(3, 0) LIBPROPERTY_DEST_SIZE(__write_only__, 1);
+int VelVswprintfImpl(wchar_t *dest, size_t dest_size, const wchar_t *format, va_list argList)
+    LIBPROPERTY_DEST_SIZE(__write_only__, sizeof(wchar_t));
 
 /* ------------------------------------------------------------------------
  * Formatted input.
@@ -353,6 +430,10 @@ int property_get(const char *key, char *value, const char *default_value);
 
 #ifdef __cplusplus
 }
+#endif
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
 #endif
 
 #endif /* LIBPROPERTY_H */
