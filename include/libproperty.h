@@ -6,8 +6,9 @@
  * Every bounds-checked function validates its arguments in a fixed order
  * before it writes, never writes outside the size it was given, and on a
  * failure that follows a usable destination leaves that destination in the
- * cleared state its comment names.  No function sets errno, logs (except
- * property access), asserts or aborts.  All functions are reentrant.
+ * cleared state its comment names.  No function changes errno (what a C
+ * library call underneath sets is put back), logs (except property access),
+ * asserts or aborts.  All functions are reentrant.
  */
 #ifndef LIBPROPERTY_H
 #define LIBPROPERTY_H
@@ -150,8 +151,14 @@ errno_t wmemmove_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t c
     LIBPROPERTY_DEST_SIZE(__write_only__, sizeof(wchar_t)) LIBPROPERTY_SRC_COUNT(sizeof(wchar_t));
 
 /* Fast paths for small counts (copy 1..64, fill 1..32 inline) with the
- * results of memcpy_s / memset_s.  The Tc forms accept a dest_size above
- * SIZE_LIMIT when the call would otherwise succeed. */
+ * results of memcpy_s / memset_s, except for a dest_size above SIZE_LIMIT
+ * in the Tc forms, which then skip the upper limit where a copy or fill of
+ * count bytes can go ahead: memcpy_sOptTc copies when count is 1 or more,
+ * neither pointer is null and the ranges do not overlap (touching is
+ * allowed), and otherwise returns ERANGE without writing, also for
+ * dest == src and for a count of 0, which memcpy_s accepts; memset_sOptTc
+ * fills count bytes (a count of 0 writes nothing and succeeds) unless dest
+ * is null (ERANGE). */
 errno_t memcpy_sOptAsm(void *dest, size_t dest_size, const void *src, size_t count)
     LIBPROPERTY_DEST_SIZE(__write_only__, 1) LIBPROPERTY_SRC_COUNT(1);
 errno_t memcpy_sOptTc(void *dest, size_t dest_size, const void *src, size_t count)
@@ -204,14 +211,18 @@ errno_t strncpy_error(char *dest, size_t dest_size, const char *src, size_t coun
 
 /* Appends src to the text in dest.  The destination is scanned for at most
  * dest_size characters; without a terminator there it is "unterminated" and
- * every call fails with EINVAL_CLEARED (or EOVERLAP_CLEARED for a source
- * inside or reaching into it).  strcat_s reads src for at most the room left
- * behind the text; strncat_s appends at most count characters and reads at
- * most count, so src need not be terminated.  Overlap of source and result
- * is tested first -> EOVERLAP_CLEARED; then dest == src or a result that
- * does not fit with its terminator -> ERANGE_CLEARED.  count 0 appends
- * nothing and succeeds when dest is terminated.  Failure leaves dest as the
- * empty string. */
+ * every call fails: EOVERLAP_CLEARED when src starts inside those
+ * characters after the first (dest < src < dest + dest_size), or, for
+ * strncat_s, lies before dest with its first count characters reaching into
+ * it; EINVAL_CLEARED otherwise, dest == src included (strcat_s(b, 8, b) on
+ * an unterminated b: EINVAL_CLEARED; strncat_s(b, 8, b + 2, 3):
+ * EOVERLAP_CLEARED).  strcat_s reads src for at most the room left behind
+ * the text; strncat_s appends at most count characters and reads at most
+ * count, so src need not be terminated.  With a terminated dest, overlap of
+ * source and result is tested first -> EOVERLAP_CLEARED; then dest == src
+ * or a result that does not fit with its terminator -> ERANGE_CLEARED.
+ * count 0 appends nothing and succeeds when dest is terminated.  Failure
+ * leaves dest as the empty string. */
 errno_t strcat_s(char *dest, size_t dest_size, const char *src)
     LIBPROPERTY_DEST_SIZE(__read_write__, 1);
 errno_t strncat_s(char *dest, size_t dest_size, const char *src, size_t count)
@@ -252,11 +263,23 @@ char *gets_s(char *buffer, size_t buffer_size) LIBPROPERTY_ACCESS(__write_only__
  * Formatting stops at the first failure, so an error behind output that no
  * longer fits counts as output that does not fit.  In the narrow functions
  * "%lc", "%C", "%ls" and "%S" take wide arguments, written as the multibyte
- * text of the current locale; "%e", "%f", "%g" (and capitals) are formatted
- * by the C library.  A refused call (dest_size 0 or above the limit, dest
- * null, format null) never formats and empties the buffer only when dest is
- * usable.  "Empties" means the first character is set to NUL; what was
- * written behind it stays. */
+ * text of the current locale; their width and precision count wide
+ * characters, not bytes ("%.2ls" of L"\u00e9\u00e9\u00e9" writes two, where
+ * glibc's printf writes one: it counts bytes).  A double for "%e", "%f",
+ * "%g" (and capitals) is written by the library's own exact writer: the
+ * exact value of the binary double, rounded to the precision in the
+ * thread's rounding mode (ties to even when rounding to nearest), with the
+ * decimal point of the thread's locale.  Where glibc departs from ISO C the
+ * writer follows ISO C: "%#g" keeps its trailing zeros when rounding carries
+ * into a new power of ten ("%#.2g" of 99.7 is "1.0e+02", glibc 2.36 writes
+ * "1.e+02"), and a field width counts bytes also when the decimal point is
+ * more than one byte ("[%8.1f]" of 0.25 in ps_AF.UTF-8, whose decimal point
+ * U+066B takes two, is 10 bytes; glibc counts it as one character and
+ * writes 11).  Only a long double ("%Le") is formatted by the C library.  A
+ * refused call (dest_size 0 or above the limit, dest null, format null)
+ * never formats and empties the buffer only when dest is usable.
+ * "Empties" means the first character is set to NUL; what was written
+ * behind it stays. */
 
 /* Returns the number of characters written, NUL not counted; -1 when the
  * arguments are refused, the format is bad, or the output needs dest_size
@@ -374,7 +397,21 @@ void VelClearDestBufW(const wchar_t *input, const wchar_t *format, va_list argum
  *
  * String scans refuse a null input or format (-1, nothing written) and an
  * empty input or one longer than SIZE_LIMIT bytes / WIDE_SIZE_LIMIT units
- * (-1, first text destination emptied as VelClearDestBuf says). */
+ * (-1, first text destination emptied as VelClearDestBuf says).
+ *
+ * Rules of this library that glibc's scanf does not share:
+ * - Float conversions read plain decimal numbers only: no "inf", "nan" or
+ *   hexadecimal floats (sscanf_s("inf x", "%lf%15s", &d, s, 16u) returns
+ *   0, glibc 2; "0x1p3" gives 0 and leaves "x1p3").  "%a" is a format error.
+ * - "0x" or "0X" with no hexadecimal digit after it (%x, %i) is a matching
+ *   failure, the prefix consumed ("0xz": 0, "z" left; -1 when the input
+ *   ends right after the x); glibc stores the 0 as the number.
+ * - A %% that meets another character ends the scan with -1, the values
+ *   stored before it staying stored; glibc counts them.
+ * - As ISO C says, the input ending inside white space before the first
+ *   conversion gives -1 (sscanf_s("   ", " ")), where glibc gives 0, and
+ *   the input ending after only suppressed conversions or %n gives 0
+ *   (sscanf_s("5", "%*d%d")), where glibc gives -1. */
 int sscanf_s(const char *input, const char *format, ...);
 int vsscanf_s(const char *input, const char *format, va_list arguments);
 int swscanf_s(const wchar_t *input, const wchar_t *format, ...);
