@@ -45,14 +45,17 @@ extern "C" {
 /* Size checks at the caller: where a size argument names the buffer a
  * pointer argument points to, the compiler compares the two when it knows
  * the object's size, and warns (gcc: -Wstringop-overflow or
- * -Wstringop-overread, with optimisation; clang: -Wuser-defined-warnings)
- * at a call whose size is larger than the object, as it does for memcpy.
- * Sizes count elements of the pointer's type (wchar_t for the wide forms,
- * bytes for void).  gcc reads its access attribute, clang a diagnose_if
- * condition on __builtin_object_size; neither changes what a call does,
- * and neither says a pointer is not null, so the compiler keeps a caller's
- * null tests.  Define LIBPROPERTY_NO_SIZE_CHECK before including this
- * header to turn them off. */
+ * -Wstringop-overread; clang: -Wuser-defined-warnings) at a call whose size
+ * is larger than the object, as it does for memcpy.  Sizes count elements
+ * of the pointer's type (wchar_t for the wide forms, bytes for void); a
+ * size of 0 and an object of unknown size are not flagged.  gcc reads its
+ * access attribute (which also makes -Wnonnull flag a literal null pointer
+ * passed with a nonzero size), clang a diagnose_if condition on
+ * __builtin_object_size.  Both serve warnings only: neither changes what a
+ * call does, says a pointer is not null or says a call writes, so the
+ * compiler keeps a caller's null tests and the bytes a refused call leaves
+ * alone.  Define LIBPROPERTY_NO_SIZE_CHECK before including this header to
+ * turn them off. */
 #if defined(__has_attribute) && !defined(LIBPROPERTY_NO_SIZE_CHECK)
 #if __has_attribute(__access__) && !defined(__clang__)
 #define LIBPROPERTY_ACCESS(mode, ptr_index, size_index) \
