@@ -1,7 +1,8 @@
 // The header's caller-side size checks change no call: compiled with them
 // (and optimised), a caller keeps its own null tests after a call, since
-// nothing claims a pointer is not null, and a refused call leaves the
-// caller's bytes as they were, since nothing claims the call writes them.
+// nothing claims a pointer is not null; a refused call leaves the caller's
+// bytes as they were, since nothing claims the call writes them; and bytes
+// written through dest are seen through an overlapping src.
 #include <libproperty.h>
 
 #include <cstring>
@@ -42,6 +43,16 @@ AFTER_CALL(SnprintfDest, dest, snprintf_s(dest, 16, 15, "%d", 5))
 AFTER_CALL(GetsDest, dest, gets_s(dest, 16) == nullptr ? -1 : 0)
 #undef AFTER_CALL
 
+// Reads through src after a call that wrote over it through dest: src is
+// read-only to the call, not unchanged by it.  The value read before the
+// call must not stand in for the one after.
+[[gnu::noinline]] int OverlapThenRead(char *buffer, bool move) {
+  const char *src = buffer + 4;
+  const char before = src[0];
+  const errno_t rc = move ? memmove_s(buffer, 16, src, 8) : memcpy_s(buffer, 16, src, 8);
+  return rc * 1000 + (src[0] - before);
+}
+
 char *volatile null_pointer = nullptr;
 
 TEST(SizeChecks, KeepTheCallersNullTests) {
@@ -70,6 +81,16 @@ TEST(SizeChecks, KeepTheCallersNullTests) {
     const char *src = c.null_dest ? kText : null_pointer;
     EXPECT_EQ(c.call(dest, src), 1000 + c.result) << c.name;
   }
+}
+
+TEST(SizeChecks, WritesOverSrcAreSeenThroughSrc) {
+  char buffer[16];
+  for (int i = 0; i < 16; ++i) buffer[i] = static_cast<char>('a' + i);
+  // The overlapping copy zero-fills all 16 bytes, src's first among them.
+  EXPECT_EQ(OverlapThenRead(buffer, false), EOVERLAP_CLEARED * 1000 + (0 - 'e'));
+  for (int i = 0; i < 16; ++i) buffer[i] = static_cast<char>('a' + i);
+  // The move puts "efghijkl" at the front: src[0] becomes 'i'.
+  EXPECT_EQ(OverlapThenRead(buffer, true), ESUCCESS * 1000 + ('i' - 'e'));
 }
 
 TEST(SizeChecks, RefusedCallsLeaveTheCallersBytes) {
