@@ -16,7 +16,8 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB TGZ)
 # Not stripped here: the DEB generator moves the debug information into the
-# dbgsym package and strips the copies it packages.
+# dbgsym package and strips the copies it packages.  The tarball is
+# stripped (project config file below).
 set(CPACK_STRIP_FILES OFF)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 
@@ -151,6 +152,9 @@ set(LIBPROPERTY_PLATFORM_SERVICE_DEBS "" CACHE STRING
 (used when LIBPROPERTY_HOST_SERVICES is OFF)")
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
 file(GENERATE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT "\
+if(CPACK_GENERATOR STREQUAL \"TGZ\")
+  set(CPACK_STRIP_FILES ON)
+endif()
 if(CPACK_GENERATOR STREQUAL \"DEB\")
   if(CPACK_PACKAGE_CONTACT STREQUAL \"\")
     message(FATAL_ERROR \"The Debian packages need a maintainer: configure with \"
