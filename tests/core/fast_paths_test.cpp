@@ -1,8 +1,5 @@
 // The inline routes of the fast paths move exactly `count` bytes for every
 // count they handle, aligned or not, and agree with memcpy_s / memset_s.
-// The refusals are tested with null pointers and sizes beyond the buffers,
-// which the header's caller-side size checks would report.
-#define LIBPROPERTY_NO_SIZE_CHECK
 #include <libproperty.h>
 
 #include <string>

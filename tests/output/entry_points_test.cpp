@@ -1,8 +1,5 @@
 // The eight entry points: argument checks and the result table, each row and
 // column, with what stays in the buffer.
-// The refusals are tested with null pointers and sizes beyond the buffers,
-// which the header's caller-side size checks would report.
-#define LIBPROPERTY_NO_SIZE_CHECK
 #include <string>
 
 #include "output/output_support.h"

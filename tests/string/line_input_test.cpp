@@ -1,8 +1,5 @@
 // gets_s reading a redirected standard input: line endings, long lines split
 // across calls, end of input and the argument checks.
-// The refusals are tested with null pointers and sizes beyond the buffers,
-// which the header's caller-side size checks would report.
-#define LIBPROPERTY_NO_SIZE_CHECK
 #include <libproperty.h>
 
 #include <unistd.h>
