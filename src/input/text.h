@@ -2,6 +2,7 @@
 // fit fails the conversion and leaves an empty string behind.
 #pragma once
 
+#include "core/errno_guard.h"
 #include "core/short_copy.h"
 #include "input/alloc.h"
 #include "input/char_class.h"
@@ -35,6 +36,7 @@ template <typename Input>
   wchar_t wc = L'?';
   const auto convert = [&]() {
     mbstate_t attempt = *state;
+    const ErrnoGuard guard;  // EILSEQ on bytes that are no character
     const size_t r = mbrtowc(&wc, buf, sizeof buf, &attempt);
     // 0 is the NUL character, (size_t)-1 and -2 no character.
     if (r == 0 || r > sizeof buf) return false;
@@ -105,7 +107,11 @@ template <typename Char, typename Input>
       return StoreResult::kStored;
     }
     char buf[17] = {};
-    const size_t n = wcrtomb(buf, static_cast<wchar_t>(c), state);
+    size_t n;
+    {
+      const ErrnoGuard guard;  // EILSEQ on a unit with no multibyte form
+      n = wcrtomb(buf, static_cast<wchar_t>(c), state);
+    }
     if (n == 0 || n > sizeof buf) {
       *state = mbstate_t{};  // undefined after a failure
       return StoreResult::kDropped;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "core/errno_guard.h"
 #include "output/directive.h"
 
 namespace vel {
@@ -48,7 +49,11 @@ struct Traits<char> {
     mbstate_t state{};
     for (size_t i = 0; i < n; ++i) {
       char bytes[17] = {};
-      const size_t r = wcrtomb(bytes, text[i], &state);
+      size_t r;
+      {
+        const ErrnoGuard guard;  // wcrtomb sets EILSEQ on a character it cannot convert
+        r = wcrtomb(bytes, text[i], &state);
+      }
       if (r == static_cast<size_t>(-1)) return Step::kError;
       for (size_t k = 0; k < r; ++k) {
         if (out.Put(bytes[k]) != Step::kGo) return Step::kTruncated;
@@ -122,7 +127,11 @@ struct Traits<wchar_t> {
     mbstate_t state{};
     while (left > 0) {
       wchar_t wc = 0;
-      const size_t r = mbrtowc(&wc, text, left < longest ? left : longest, &state);
+      size_t r;
+      {
+        const ErrnoGuard guard;  // mbrtowc sets EILSEQ on bytes that are no character
+        r = mbrtowc(&wc, text, left < longest ? left : longest, &state);
+      }
       // 0 is a NUL byte; -1 an invalid and -2 an incomplete sequence.
       if (r == 0 || r > left) return Step::kError;
       if (out.Put(wc) != Step::kGo) return Step::kTruncated;
