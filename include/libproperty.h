@@ -424,12 +424,16 @@ int vswscanf_s(const wchar_t *input, const wchar_t *format, va_list arguments);
  * read as scanf_s reads it.  Any other stream is left right behind the last
  * character the scan used, so consecutive scans continue there (a character
  * read and given back is read again by the next scan).  A byte-order mark
- * at offset 0 is skipped (EF BB BF; wide scans: FE FF or FF FE).  Wide file
- * scans read raw 4-byte units; a unit 0xFFFFFFFF ends the input and stays
- * unread.  The stream is locked (flockfile) for the whole scan, so a scan is
- * atomic against other threads using the same stream.  A stream whose
- * position cannot be told (a pipe) is read with fgetc / fgetwc and given
- * back with ungetc / ungetwc. */
+ * at offset 0 of a seekable stream is skipped (EF BB BF; wide scans: a
+ * leading unit U+FEFF, else FE FF or FF FE).  Wide file scans read raw
+ * 4-byte units; a unit 0xFFFFFFFF ends the input and stays unread.  A
+ * wide-oriented stream is read through its own wide functions (fgetwc /
+ * ungetwc), which hold what the C library has already converted; no mark is
+ * dropped there.  The stream is locked (flockfile)
+ * for the whole scan, pipes and stdin included, so a scan is atomic against
+ * other threads using the same stream.  A stream whose position cannot be
+ * told (a pipe) is read with fgetc / fgetwc and given back with ungetc /
+ * ungetwc. */
 int fscanf_s(FILE *stream, const char *format, ...);
 int vfscanf_s(FILE *stream, const char *format, va_list arguments);
 int fwscanf_s(FILE *stream, const wchar_t *format, ...);
