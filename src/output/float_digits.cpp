@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "output/big_integer.h"
+
 namespace vel {
 
 namespace {
@@ -84,16 +86,32 @@ int32_t DigitCount(uint64_t q) {
   return n;
 }
 
-// Where the discarded part lies against half a unit of the last kept digit.
-enum class Half { kBelow, kEqual, kAbove };
+// Where the discarded part lies against half a unit of the last kept digit;
+// kZero: nothing nonzero was discarded.
+enum class Half { kZero, kBelow, kEqual, kAbove };
 
 template <typename T>
 Half Compare(T rest, T half) {
-  return rest < half ? Half::kBelow : rest > half ? Half::kAbove : Half::kEqual;
+  return rest == 0      ? Half::kZero
+         : rest < half  ? Half::kBelow
+         : rest > half  ? Half::kAbove
+                        : Half::kEqual;
 }
 
-uint64_t RoundHalfEven(uint64_t q, Half h) {
-  return q + ((h == Half::kAbove || (h == Half::kEqual && (q & 1) != 0)) ? 1 : 0);
+bool RoundsUp(Half h, bool odd, RoundingRule rule) {
+  switch (rule) {
+    case RoundingRule::kNearestEven:
+      return h == Half::kAbove || (h == Half::kEqual && odd);
+    case RoundingRule::kAwayFromZero:
+      return h != Half::kZero;
+    case RoundingRule::kTowardZero:
+      break;
+  }
+  return false;
+}
+
+uint64_t Round(uint64_t q, Half h, RoundingRule rule) {
+  return q + (RoundsUp(h, (q & 1) != 0, rule) ? 1 : 0);
 }
 
 // ---- 64- and 128-bit paths: one multiplication or division ----
@@ -108,7 +126,7 @@ uint64_t RoundHalfEven(uint64_t q, Half h) {
       const u128 product = static_cast<u128>(b.m << b.e) * kPow10[s];
       if ((product >> 64) != 0) return false;
       q = static_cast<uint64_t>(product);
-      h = Half::kBelow;  // an integer: nothing discarded
+      h = Half::kZero;  // an integer: nothing discarded
       return true;
     }
     const int32_t k = -b.e;
@@ -145,12 +163,12 @@ uint64_t RoundHalfEven(uint64_t q, Half h) {
   return true;
 }
 
-bool FixedFast(Binary b, int32_t fraction, char *digits, DecimalDigits &out) {
+bool FixedFast(Binary b, int32_t fraction, RoundingRule rule, char *digits, DecimalDigits &out) {
   if (fraction > 19) return false;
   uint64_t q;
   Half h;
   if (!Scale(b, fraction, q, h) || q == UINT64_MAX) return false;
-  q = RoundHalfEven(q, h);
+  q = Round(q, h, rule);
   if (q == 0) {
     out = {0, 0};
     return true;
@@ -160,7 +178,8 @@ bool FixedFast(Binary b, int32_t fraction, char *digits, DecimalDigits &out) {
   return true;
 }
 
-bool ScientificFast(Binary b, int32_t significant, char *digits, DecimalDigits &out) {
+bool ScientificFast(Binary b, int32_t significant, RoundingRule rule, char *digits,
+                    DecimalDigits &out) {
   if (significant > 18) return false;
   // floor(log10 v) is floor(log10 2^top) or one more; the guess is checked.
   const int32_t top = b.e + BitLength(b.m) - 1;
@@ -177,7 +196,7 @@ bool ScientificFast(Binary b, int32_t significant, char *digits, DecimalDigits &
       --exponent;
       continue;
     }
-    q = RoundHalfEven(q, h);
+    q = Round(q, h, rule);
     if (q == kPow10[significant]) {
       q = kPow10[significant - 1];
       ++exponent;
@@ -191,9 +210,6 @@ bool ScientificFast(Binary b, int32_t significant, char *digits, DecimalDigits &
 
 // ---- Exact digits of any double, by big integers ----
 
-constexpr uint32_t kChunk = 1000000000;  // nine digits at a time
-constexpr int kLimbs = 36;               // 1074 fraction bits, aligned, and a carry
-
 // How many digits the general path must produce before it may stop: `want`
 // significant digits, or digits through `want` places after the point.
 struct Goal {
@@ -206,26 +222,10 @@ struct Goal {
 
 // All digits of an integer m × 2^e of more than 64 bits.
 DecimalDigits IntegerDigits(Binary b, char *digits) {
-  uint32_t limbs[kLimbs] = {};
-  const int32_t word = b.e / 32;
-  const u128 shifted = static_cast<u128>(b.m) << (b.e % 32);
-  limbs[word] = static_cast<uint32_t>(shifted);
-  limbs[word + 1] = static_cast<uint32_t>(shifted >> 32);
-  limbs[word + 2] = static_cast<uint32_t>(shifted >> 64);
-  int32_t used = word + 3;
-  while (used > 0 && limbs[used - 1] == 0) --used;
+  BigInteger n(b.m, b.e, BigInteger::kMaxLimbs);
   uint32_t chunks[40];
   int32_t chunkCount = 0;
-  while (used > 0) {
-    uint64_t rest = 0;
-    for (int32_t i = used - 1; i >= 0; --i) {
-      const uint64_t cur = (rest << 32) | limbs[i];
-      limbs[i] = static_cast<uint32_t>(cur / kChunk);
-      rest = cur % kChunk;
-    }
-    chunks[chunkCount++] = static_cast<uint32_t>(rest);
-    while (used > 0 && limbs[used - 1] == 0) --used;
-  }
+  while (!n.IsZero()) chunks[chunkCount++] = n.DivideByBillion();
   int32_t count = PutNumber(chunks[chunkCount - 1], digits);
   for (int32_t i = chunkCount - 2; i >= 0; --i) {
     PutDigits(chunks[i], 9, digits + count);
@@ -249,25 +249,12 @@ DecimalDigits FractionDigits(Binary b, Goal goal, char *digits, bool &sticky) {
       point = count;
     }
   }
-  // The fraction is fraction / 2^k; shift it so that the point falls on a
-  // limb boundary.
+  // The fraction is fraction / 2^k; shifted so that the point falls on a limb
+  // boundary, it is a fixed-point number of whole limbs.
   const int32_t shift = (32 - k % 32) % 32;
-  const int32_t fractionLimbs = (k + shift) / 32;
-  uint32_t limbs[kLimbs] = {};
-  const u128 aligned = static_cast<u128>(fraction) << shift;
-  for (int32_t i = 0; i < 3 && i < fractionLimbs; ++i) {
-    limbs[i] = static_cast<uint32_t>(aligned >> (32 * i));
-  }
-  int32_t low = 0;
-  while (low < fractionLimbs && limbs[low] == 0) ++low;
-  while (low < fractionLimbs && !goal.Reached(count, point)) {
-    uint64_t carry = 0;
-    for (int32_t i = low; i < fractionLimbs; ++i) {
-      const uint64_t p = static_cast<uint64_t>(limbs[i]) * kChunk + carry;
-      limbs[i] = static_cast<uint32_t>(p);
-      carry = p >> 32;
-    }
-    const auto chunk = static_cast<uint32_t>(carry);  // below 10^9
+  BigInteger rest(fraction, shift, (k + shift) / 32);
+  while (!rest.IsZero() && !goal.Reached(count, point)) {
+    const uint32_t chunk = rest.MultiplyByBillion();
     if (count == 0) {
       if (chunk == 0) {
         point -= 9;
@@ -280,35 +267,43 @@ DecimalDigits FractionDigits(Binary b, Goal goal, char *digits, bool &sticky) {
       PutDigits(chunk, 9, digits + count);
       count += 9;
     }
-    while (low < fractionLimbs && limbs[low] == 0) ++low;
   }
-  sticky = low < fractionLimbs;
+  sticky = !rest.IsZero();
   return {count, point};
 }
 
-// Keeps the first `keep` digits, rounding half to even on what follows.
-DecimalDigits RoundAt(char *digits, DecimalDigits d, int32_t keep, bool sticky) {
+// Keeps the first `keep` digits (none or fewer: the value is below the last
+// kept place), rounding by the rule on what follows.
+DecimalDigits RoundAt(char *digits, DecimalDigits d, int32_t keep, bool sticky, RoundingRule rule) {
   if (keep >= d.count) return d;
-  if (keep < 0) return {0, 0};
-  const char r = digits[keep];
+  // Digit `keep` decides against half a unit; places before the first
+  // digit are zeros.
+  const char r = keep >= 0 ? digits[keep] : '0';
   bool more = sticky;
-  for (int32_t i = keep + 1; i < d.count && !more; ++i) more = digits[i] != '0';
+  for (int32_t i = keep < 0 ? 0 : keep + 1; i < d.count && !more; ++i) more = digits[i] != '0';
+  const Half h = r > '5'                ? Half::kAbove
+                 : r == '5'             ? (more ? Half::kAbove : Half::kEqual)
+                 : r != '0' || more     ? Half::kBelow
+                                        : Half::kZero;
   const bool odd = keep > 0 && ((digits[keep - 1] - '0') & 1) != 0;
-  const bool up = r > '5' || (r == '5' && (more || odd));
-  d.count = keep;
-  if (!up) return d.count == 0 ? DecimalDigits{0, 0} : d;
+  if (!RoundsUp(h, odd, rule)) {
+    if (keep <= 0) return {0, 0};
+    d.count = keep;
+    return d;
+  }
   int32_t i = keep - 1;
   while (i >= 0 && digits[i] == '9') --i;
   if (i < 0) {
+    // One unit in the last kept place.
     digits[0] = '1';
-    return {1, d.point + 1};
+    return {1, d.point + 1 - (keep < 0 ? keep : 0)};
   }
   ++digits[i];
   d.count = i + 1;
   return d;
 }
 
-DecimalDigits Exact(Binary b, Goal goal, char *digits) {
+DecimalDigits Exact(Binary b, Goal goal, RoundingRule rule, char *digits) {
   bool sticky = false;
   DecimalDigits d;
   if (b.e >= 0) {
@@ -321,28 +316,34 @@ DecimalDigits Exact(Binary b, Goal goal, char *digits) {
   } else {
     d = FractionDigits(b, goal, digits, sticky);
   }
+  if (d.count == 0) {
+    // Every digit up to the goal was zero: only the discarded rest is left.
+    if (!RoundsUp(Half::kBelow, false, rule)) return {0, 0};
+    digits[0] = '1';
+    return {1, 1 - goal.want};
+  }
   const int32_t keep = goal.fixed ? d.point + goal.want : goal.want;
-  if (d.count == 0) return {0, 0};
-  return RoundAt(digits, d, keep, sticky);
+  return RoundAt(digits, d, keep, sticky, rule);
 }
 
 }  // namespace
 
-DecimalDigits VelFixedDigits(double value, int32_t fraction, char (&digits)[kDigitBufferSize]) {
+DecimalDigits VelFixedDigits(double value, int32_t fraction, RoundingRule rule,
+                             char (&digits)[kDigitBufferSize]) {
   const Binary b = Decode(value);
   if (b.m == 0) return {0, 0};
   DecimalDigits d;
-  if (FixedFast(b, fraction, digits, d)) return d;
-  return Exact(b, Goal{true, fraction}, digits);
+  if (FixedFast(b, fraction, rule, digits, d)) return d;
+  return Exact(b, Goal{true, fraction}, rule, digits);
 }
 
-DecimalDigits VelScientificDigits(double value, int32_t significant,
+DecimalDigits VelScientificDigits(double value, int32_t significant, RoundingRule rule,
                                   char (&digits)[kDigitBufferSize]) {
   const Binary b = Decode(value);
   if (b.m == 0) return {0, 0};
   DecimalDigits d;
-  if (ScientificFast(b, significant, digits, d)) return d;
-  return Exact(b, Goal{false, significant}, digits);
+  if (ScientificFast(b, significant, rule, digits, d)) return d;
+  return Exact(b, Goal{false, significant}, rule, digits);
 }
 
 }  // namespace vel

@@ -14,6 +14,7 @@
 #include <cwchar>
 #include <string>
 
+#include "support/float_env.h"
 #include "support/locale.h"
 
 namespace {
@@ -166,6 +167,71 @@ TEST(FloatErrno, LeftAlone) {
     }
   }
   ASSERT_EQ(0, fesetround(FE_TONEAREST));
+}
+
+// The texts and directives of the environment tests: exact, inexact,
+// beyond either end of each type, subnormal, and too many digits for the
+// fast arithmetic.
+const char *const kEnvironmentTexts[] = {"2.5", "0.1", "-7.25e-3", "1e400", "-1e400", "1e-400",
+                                         "4e-320", "1e39", "1e-50",
+                                         "1.00000005960464477539062500001", "-0"};
+const char *const kFloatDirectives[] = {"%f", "%e", "%g", "%E", "%G"};
+const char *const kDoubleDirectives[] = {"%lf", "%le", "%lg", "%lE", "%lG"};
+
+// Every float directive, narrow and wide, on one text.
+void ScanEveryDirective(const char *text) {
+  const std::wstring wide = Widen(text);
+  for (const char *d : kFloatDirectives) {
+    float f = 0;
+    const std::wstring wd = Widen(d);
+    EXPECT_EQ(1, sscanf_s(text, d, &f)) << d;
+    EXPECT_EQ(1, swscanf_s(wide.c_str(), wd.c_str(), &f)) << d;
+  }
+  for (const char *d : kDoubleDirectives) {
+    double v = 0;
+    const std::wstring wd = Widen(d);
+    EXPECT_EQ(1, sscanf_s(text, d, &v)) << d;
+    EXPECT_EQ(1, swscanf_s(wide.c_str(), wd.c_str(), &v)) << d;
+  }
+}
+
+// glibc's strtod raises inexact, overflow and underflow as it rounds; a scan
+// leaves the caller's flags exactly as they were, clear or raised, in every
+// rounding mode.
+TEST(FloatEnvironment, ScansKeepTheExceptionFlags) {
+  for (const int mode : test::kRoundingModes) {
+    SCOPED_TRACE(test::RoundingName(mode));
+    ASSERT_EQ(0, fesetround(mode));
+    for (const char *text : kEnvironmentTexts) {
+      SCOPED_TRACE(text);
+      EXPECT_TRUE(test::KeepsFlags([&] { ScanEveryDirective(text); }));
+    }
+  }
+  ASSERT_EQ(0, fesetround(FE_TONEAREST));
+}
+
+// With every exception trapping, a scan raises no signal and stores what it
+// stores without traps: stricter than glibc, whose scanf traps on "0.1"
+// (inexact) and "1e400" (overflow), though not on "2.5".
+TEST(FloatEnvironment, ScansNeverTrap) {
+  if (!test::TrapsAvailable()) GTEST_SKIP() << "this machine delivers no floating-point traps";
+  for (const int mode : test::kRoundingModes) {
+    SCOPED_TRACE(test::RoundingName(mode));
+    for (const char *text : kEnvironmentTexts) {
+      SCOPED_TRACE(text);
+      ASSERT_EQ(0, fesetround(mode));
+      const double expected = strtod_l(text, nullptr, kC);
+      ASSERT_EQ(0, fesetround(FE_TONEAREST));
+      EXPECT_TRUE(test::RunsWithTrapsEnabled(mode, [&] {
+        double v = 0;
+        float f = 0;
+        const std::wstring wide = Widen(text);
+        if (sscanf_s(text, "%lf", &v) != 1 || Bits(v) != Bits(expected)) _exit(3);
+        if (swscanf_s(wide.c_str(), L"%lg", &v) != 1 || Bits(v) != Bits(expected)) _exit(4);
+        if (sscanf_s(text, "%f", &f) != 1 || swscanf_s(wide.c_str(), L"%e", &f) != 1) _exit(5);
+      }));
+    }
+  }
 }
 
 }  // namespace

@@ -1,19 +1,24 @@
 // Doubles formatted by our engines and by glibc's snprintf and swprintf, byte
 // for byte: random bit patterns, exact ties at every precision and the values
 // one step either side of them, random flags, widths and precisions, in the
-// C, C.UTF-8 and decimal-comma locales, and under an upward rounding mode,
-// where the engine hands the value to the C library.
+// C, C.UTF-8 and decimal-comma locales, and under every rounding mode.  The
+// one difference is glibc's: '#' with 'g', where rounding carries a value
+// below 10^P up to 10^P (P significant digits), loses the zeros ISO C keeps
+// ("%#.2g" of 99.7: ISO C "1.0e+02", glibc "1.e+02"); those cases are
+// left out here and tested against the ISO C text on their own.
 #include <bit>
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <random>
 #include <string>
 
 #include "output/output_support.h"
+#include "support/float_env.h"
 #include "support/locale.h"
 
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -133,9 +138,37 @@ class Generator {
   std::mt19937_64 rng_;
 };
 
+// Decimal exponent of v, exact (unrounded), or rounded to `digits`
+// significant digits in the current mode.
+int Exponent(double v, int digits) {
+  static char text[1200];
+  snprintf(text, sizeof text, "%.*e", digits - 1, v);
+  return atoi(strrchr(text, 'e') + 1);
+}
+
+// glibc's '#g' divergence from ISO C: the precision P, and a finite value
+// whose exponent is P - 1 exactly and P once rounded.
+bool GlibcLosesCarryZeros(const Directive &d, double v) {
+  const std::string &f = d.format;
+  const char conv = f.back();
+  if ((conv != 'g' && conv != 'G') || f.find('#') == std::string::npos || !std::isfinite(v) ||
+      v == 0) {
+    return false;
+  }
+  int precision = 6;
+  if (d.star) {
+    precision = d.precision < 0 ? 6 : d.precision;
+  } else if (const size_t dot = f.find('.'); dot != std::string::npos) {
+    precision = atoi(f.c_str() + dot + 1);
+  }
+  if (precision == 0) precision = 1;
+  return Exponent(v, 800) == precision - 1 && Exponent(v, precision) == precision;
+}
+
 // Compares one value under one directive in both widths; false on the first
 // difference, with the directive and the value's bits in the message.
 ::testing::AssertionResult Same(const Directive &d, double v) {
+  if (GlibcLosesCarryZeros(d, v)) return ::testing::AssertionSuccess();
   char theirs[kBuffer];
   char ours[kBuffer + 1];
   memset(ours, 'Z', sizeof ours);
@@ -271,18 +304,87 @@ TEST(FloatDifferential, RandomInDecimalCommaLocale) {
   RunCases(3, 300000 / kScale);
 }
 
-// Under another rounding mode the C library formats the value, so the text is
-// glibc's, rounded upwards.
-TEST(FloatDifferential, RandomRoundingUpward) {
-  ASSERT_EQ(fesetround(FE_UPWARD), 0);
-  char text[16];
-  const int r = test::NarrowEngine(text, sizeof text, "%.1f", 0.25);
+// The engine rounds in every mode as glibc does, random cases and the ties.
+TEST(FloatDifferential, RandomInEveryRoundingMode) {
+  const struct {
+    int mode;
+    const char *quarter;  // "%.1f" of 0.25 and -0.25
+  } kModes[] = {{FE_UPWARD, "0.3|-0.2"},
+                {FE_DOWNWARD, "0.2|-0.3"},
+                {FE_TOWARDZERO, "0.2|-0.2"},
+                {FE_TONEAREST, "0.2|-0.2"}};
+  uint32_t seed = 4;
+  for (const auto &m : kModes) {
+    SCOPED_TRACE(test::RoundingName(m.mode));
+    ASSERT_EQ(fesetround(m.mode), 0);
+    char text[16];
+    const int r = test::NarrowEngine(text, sizeof text, "%.1f|%.1f", 0.25, -0.25);
+    EXPECT_EQ(r, 8);
+    EXPECT_STREQ(text, m.quarter);
+    RunCases(seed++, 100000 / kScale);
+    for (int j = 0; j <= 30; ++j) {
+      for (const uint64_t odd : {1ull, 3ull, 25ull, 999ull, (1ull << 52) + 1}) {
+        const double tie = std::ldexp(static_cast<double>(odd), -j);
+        for (const double v : {tie, -tie, std::nextafter(tie, 0.0), -std::nextafter(tie, 0.0)}) {
+          for (const char *format : {"%*.*f", "%*.*e", "%*.*g"}) {
+            for (int precision = 0; precision <= j + 2; ++precision) {
+              ASSERT_TRUE(Same(Directive{format, true, 0, precision}, v));
+            }
+          }
+        }
+      }
+    }
+    // Precisions that need the exact big-integer digits.
+    for (const double v : {DBL_TRUE_MIN, -DBL_MIN, 0.1, -1e300, DBL_MAX}) {
+      for (const char *format : {"%*.*f", "%*.*e", "%*.*g"}) {
+        for (const int precision : {0, 1, 17, 30, 100, 400, 760}) {
+          ASSERT_TRUE(Same(Directive{format, true, 0, precision}, v));
+        }
+      }
+    }
+  }
   fesetround(FE_TONEAREST);
-  ASSERT_EQ(r, 3);
-  EXPECT_STREQ(text, "0.3");
-  ASSERT_EQ(fesetround(FE_UPWARD), 0);
-  RunCases(4, 20000 / kScale);
-  fesetround(FE_TONEAREST);
+}
+
+// glibc's divergence, against the text ISO C gives: rounding that carries
+// into P digits makes style e with P - 1 digits after the point.
+TEST(FloatDifferential, HashGCarryKeepsItsZeros) {
+  const struct {
+    int mode;
+    const char *format;
+    double value;
+    const char *iso;
+    const char *glibc;
+  } kCases[] = {
+      {FE_TONEAREST, "%#.2g", 99.7, "1.0e+02", "1.e+02"},
+      {FE_TONEAREST, "%#.2G", -99.7, "-1.0E+02", "-1.E+02"},
+      {FE_TONEAREST, "%#.3g", 999.5, "1.00e+03", "1.e+03"},
+      {FE_TONEAREST, "%#10.2g|", 99.7, "   1.0e+02|", "    1.e+02|"},
+      {FE_TONEAREST, "%#g", 999999.5, "1.00000e+06", "1.e+06"},
+      {FE_UPWARD, "%#.2g", 99.01, "1.0e+02", "1.e+02"},
+      {FE_UPWARD, "%#.1g", 9.01, "1.e+01", "1.e+01"},
+      {FE_DOWNWARD, "%#.2g", -99.01, "-1.0e+02", "-1.e+02"},
+      {FE_TOWARDZERO, "%#.2g", 99.7, "99.", "99."},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(std::string(test::RoundingName(c.mode)) + " " + c.format);
+    ASSERT_EQ(fesetround(c.mode), 0);
+    char ours[32];
+    char theirs[32];
+    const int r = test::NarrowEngine(ours, sizeof ours, c.format, c.value);
+    snprintf(theirs, sizeof theirs, c.format, c.value);
+    wchar_t wide[32];
+    const std::wstring wf(c.format, c.format + strlen(c.format));
+    const int wr = test::WideEngine(wide, 32, wf.c_str(), c.value);
+    fesetround(FE_TONEAREST);
+    EXPECT_EQ(r, static_cast<int>(strlen(c.iso)));
+    EXPECT_STREQ(ours, c.iso);
+    EXPECT_EQ(std::wstring(wide, wr < 0 ? 0 : static_cast<size_t>(wr)),
+              std::wstring(c.iso, c.iso + strlen(c.iso)));
+    // Still glibc's behaviour on this machine: the test says which side
+    // moved if this ever fails.
+    EXPECT_STREQ(theirs, c.glibc);
+  }
 }
 
 }  // namespace

@@ -213,4 +213,15 @@ TEST(Pointers, NilPrefixAndPrecision) {
   EXPECT_OUT(Narrow("%p|%d", reinterpret_cast<void *>(UINTPTR_MAX), 9), 20, "0xffffffffffffffff|9");
 }
 
+// Literal text that fills the destination exactly leaves no room for a
+// prefix: nothing of "0x5" may land past the last byte.
+TEST(Integers, PrefixAfterAFullDestination) {
+  for (const size_t size : {size_t{3}, size_t{4}}) {
+    test::Guarded<char> m(size);
+    EXPECT_EQ(snprintf_truncated_s(m.data(), size, "abc%#x", 5), static_cast<int>(size) - 1);
+    EXPECT_EQ(std::string(m.data()), std::string("abc").substr(0, size - 1));
+    EXPECT_TRUE(m.OnlyChanged(0, size));
+  }
+}
+
 }  // namespace
