@@ -82,10 +82,10 @@ inline void UnlockStream(FILE *file) {
 }
 
 // Gives `n` bytes just read from a locked stream back to it, the last one
-// first, so that the stream stands where it stood before them.  The C
-// libraries take back bytes still in their buffer, which is where these
-// are (glibc and bionic any number, musl up to eight in front of a refill);
-// should ungetc refuse one, the rest goes back with a seek.
+// first, so that the stream stands where it stood before them.  C
+// libraries take back more than the one byte C promises when the bytes are
+// still in their buffer, which is where these are; should ungetc refuse
+// one, the rest goes back with a seek.
 [[gnu::noinline]] inline void GiveBackBytes(FILE *file, const unsigned char *bytes, size_t n) {
   ErrnoGuard guard;
   for (size_t i = n; i-- > 0;) {
@@ -94,6 +94,25 @@ inline void UnlockStream(FILE *file) {
       return;
     }
   }
+}
+
+// ungetc of bytes just read, all at once, as glibc's ungetc takes back a
+// byte that is still in front of the read pointer (the end-of-file flag,
+// which ungetc would clear, is clear); false where it must go through
+// GiveBackBytes.
+[[gnu::always_inline]] inline bool StepBackOver(FILE *file, const unsigned char *bytes, size_t n) {
+#if defined(VEL_GLIBC_STREAMS)
+  if (!feof_unlocked(file) && file->_IO_read_ptr - file->_IO_read_base >= static_cast<long>(n) &&
+      memcmp(file->_IO_read_ptr - n, bytes, n) == 0) {
+    file->_IO_read_ptr -= n;
+    return true;
+  }
+#else
+  (void)file;
+  (void)bytes;
+  (void)n;
+#endif
+  return false;
 }
 
 // ftell on a locked stream, -1 when the stream has no position (a pipe, a
@@ -157,7 +176,7 @@ struct SourceTraits<char> {
   }
   static void ReturnToStream(FILE *file, int c) {
     const unsigned char byte = static_cast<unsigned char>(c);
-    GiveBackBytes(file, &byte, 1);
+    if (!StepBackOver(file, &byte, 1)) GiveBackBytes(file, &byte, 1);
   }
 };
 
@@ -229,16 +248,7 @@ struct SourceTraits<wchar_t> {
     const uint32_t unit = static_cast<uint32_t>(c);
     unsigned char bytes[kUnit];
     memcpy(bytes, &unit, kUnit);
-#if defined(VEL_GLIBC_STREAMS)
-    // ungetc four times in one, as glibc's ungetc takes back a byte that is
-    // still in front of the read pointer (its end-of-file flag is clear).
-    if (!feof_unlocked(file) && file->_IO_read_ptr - file->_IO_read_base >= static_cast<long>(kUnit) &&
-        memcmp(file->_IO_read_ptr - kUnit, bytes, kUnit) == 0) {
-      file->_IO_read_ptr -= kUnit;
-      return;
-    }
-#endif
-    GiveBackBytes(file, bytes, kUnit);
+    if (!StepBackOver(file, bytes, kUnit)) GiveBackBytes(file, bytes, kUnit);
   }
 };
 
