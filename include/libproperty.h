@@ -278,7 +278,12 @@ char *gets_s(char *buffer, size_t buffer_size) LIBPROPERTY_ACCESS(__write_only__
  * "1.e+02"), and a field width counts bytes also when the decimal point is
  * more than one byte ("[%8.1f]" of 0.25 in ps_AF.UTF-8, whose decimal point
  * U+066B takes two, is 10 bytes; glibc counts it as one character and
- * writes 11).  Only a long double ("%Le") is formatted by the C library.  A
+ * writes 11).  Every precision the format accepts is written in full.  A
+ * long double ("%Le", "%Lf", "%Lg") takes only its digits from the C
+ * library, as many as the type has exact places (16445 on x86-64, 16494 on
+ * AArch64; the places behind them are zeros), and is laid out by the same
+ * writer.  A long double whose digit text cannot get memory, or a wide
+ * output whose decimal point has no wide form, fails the call.  A
  * refused call (dest_size 0 or above the limit, dest null, format null)
  * never formats and empties the buffer only when dest is usable.
  * "Empties" means the first character is set to NUL; what was written
@@ -344,12 +349,16 @@ int VelVswprintfImpl(wchar_t *dest, size_t dest_size, const wchar_t *format, va_
  *   SOURCE_STRING: readPos = the text, unreadBytes = its length in bytes
  *     (four times its length for a wide text);
  *   SOURCE_FILE_BUFFERED or SOURCE_STREAM_DIRECT: file = the stream.
- * A seekable file is read with getc_unlocked under the stream's lock, which
- * the scan takes at its first read (flockfile) and gives up when it ends;
- * the character given back last is kept for the scan's next read and goes
- * back to the stream (ungetc) when the scan ends, which leaves the stream
- * right behind the last character used.  A file whose position cannot be
- * told switches to SOURCE_STREAM_DIRECT at the first read.  The engine
+ * A file source is read under the stream's lock, which the scan takes at
+ * its first read (flockfile) and gives up when it ends.  A narrow scan
+ * reads every stream with getc_unlocked; the character given back last is
+ * kept for the scan's next read and goes back to the stream (ungetc) when
+ * the scan ends, which leaves the stream right behind the last character
+ * used.  A wide scan reads a wide-oriented stream and a stream whose
+ * position cannot be told (a pipe) with fgetwc / ungetwc, switching to
+ * SOURCE_STREAM_DIRECT at the first read, and any other stream in raw
+ * 4-byte units.  A source that is SOURCE_STREAM_DIRECT from the start is
+ * read with fgetc / fgetwc, with no lock held across the scan.  The engine
  * releases the source before it returns.  File and direct scans leave
  * bufferStart and readPos null; after a file scan unreadBytes and
  * startOffset are 0 again. */
@@ -424,24 +433,26 @@ int vswscanf_s(const wchar_t *input, const wchar_t *format, va_list arguments);
  * read as scanf_s reads it.  Any other stream is left right behind the last
  * character the scan used, so consecutive scans continue there (a character
  * read and given back is read again by the next scan).  A byte-order mark
- * at offset 0 of a seekable stream is skipped (EF BB BF; wide scans: a
- * leading unit U+FEFF, else FE FF or FF FE).  Wide file scans read raw
- * 4-byte units; a unit 0xFFFFFFFF ends the input and stays unread.  A
- * wide-oriented stream is read through its own wide functions (fgetwc /
- * ungetwc), which hold what the C library has already converted; no mark is
- * dropped there.  The stream is locked (flockfile)
- * for the whole scan, pipes and stdin included, so a scan is atomic against
- * other threads using the same stream.  A stream whose position cannot be
- * told (a pipe) is read with fgetc / fgetwc and given back with ungetc /
- * ungetwc. */
+ * at offset 0 is skipped (EF BB BF; wide scans of raw units: the unit
+ * U+FEFF, otherwise the two bytes FE FF or FF FE); streams read with fgetwc
+ * have no mark test.  Wide file scans read raw 4-byte units; a unit
+ * 0xFFFFFFFF ends the input and stays unread.  Every stream, pipes and
+ * standard input included, is locked (flockfile) for the whole scan, so a
+ * scan is atomic against other threads using it.  A narrow scan reads a
+ * pipe as it reads a file; a wide scan reads a pipe or a wide-oriented
+ * stream with fgetwc / ungetwc, which hold what the C library has already
+ * converted.  A scan never positions the stream: position, end-of-file and
+ * error flags, buffered data, pending output, orientation and errno are
+ * left as the same reads through getc / ungetc (fgetwc / ungetwc) would
+ * leave them. */
 int fscanf_s(FILE *stream, const char *format, ...);
 int vfscanf_s(FILE *stream, const char *format, va_list arguments);
 int fwscanf_s(FILE *stream, const wchar_t *format, ...);
 int vfwscanf_s(FILE *stream, const wchar_t *format, va_list arguments);
 
-/* Standard-input scans: stdin is read one character at a time and the one
- * character read too many is given back with ungetc / ungetwc.  A null
- * format or stdin gives -1. */
+/* Standard-input scans: stdin is read one character at a time, under
+ * stdin's lock for the whole scan, and the one character read too many is
+ * given back with ungetc / ungetwc.  A null format or stdin gives -1. */
 int scanf_s(const char *format, ...);
 int vscanf_s(const char *format, va_list arguments);
 int wscanf_s(const wchar_t *format, ...);
