@@ -12,8 +12,30 @@ install(TARGETS property EXPORT libpropertyTargets
 install(FILES ${PROJECT_SOURCE_DIR}/include/libproperty.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 # One page per family; every other function name is a symbolic link to it.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/man/man3
-  DESTINATION ${CMAKE_INSTALL_MANDIR} COMPONENT development)
+# Installed compressed with gzip -9n (no name, no time stamp: the same bytes
+# on every build), the links pointing at the compressed pages.
+find_program(LIBPROPERTY_GZIP gzip REQUIRED)
+file(GLOB man_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/man3/*.3)
+set(man_out ${PROJECT_BINARY_DIR}/man/man3)
+file(REMOVE_RECURSE ${man_out})
+file(MAKE_DIRECTORY ${man_out})
+set(man_pages "")
+foreach(page IN LISTS man_sources)
+  get_filename_component(name ${page} NAME)
+  if(IS_SYMLINK ${page})
+    file(READ_SYMLINK ${page} target)
+    file(CREATE_LINK ${target}.gz ${man_out}/${name}.gz SYMBOLIC)
+  else()
+    add_custom_command(OUTPUT ${man_out}/${name}.gz
+      COMMAND ${CMAKE_COMMAND} -DGZIP=${LIBPROPERTY_GZIP} -DIN=${page} -DOUT=${man_out}/${name}.gz
+              -P ${PROJECT_SOURCE_DIR}/cmake/CompressFile.cmake
+      DEPENDS ${page} ${PROJECT_SOURCE_DIR}/cmake/CompressFile.cmake
+      COMMENT "Compressing ${name}" VERBATIM)
+    list(APPEND man_pages ${man_out}/${name}.gz)
+  endif()
+endforeach()
+add_custom_target(man_pages_gz ALL DEPENDS ${man_pages})
+install(DIRECTORY ${man_out} DESTINATION ${CMAKE_INSTALL_MANDIR} COMPONENT development)
 
 # What a consumer's link needs besides -lproperty: the platform's service
 # libraries are NEEDED by libproperty.so, so the linker has to find them when

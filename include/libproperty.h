@@ -6,8 +6,9 @@
  * Every bounds-checked function validates its arguments in a fixed order
  * before it writes, never writes outside the size it was given, and on a
  * failure that follows a usable destination leaves that destination in the
- * cleared state its comment names.  No function sets errno, logs (except
- * property access), asserts or aborts.  All functions are reentrant.
+ * cleared state its comment names.  No function changes errno (what a C
+ * library call underneath sets is put back), logs (except property access),
+ * asserts or aborts.  All functions are reentrant.
  */
 #ifndef LIBPROPERTY_H
 #define LIBPROPERTY_H
@@ -17,6 +18,12 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <wchar.h>
+
+/* diagnose_if is a clang extension; say so once, not at every use. */
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wgcc-compat"
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -34,6 +41,48 @@ extern "C" {
 #else
 #define LIBPROPERTY_PRINTF(format_index, first_arg)
 #endif
+
+/* Size checks at the caller: where a size argument names the buffer a
+ * pointer argument points to, the compiler compares the two when it knows
+ * the object's size, and warns (gcc: -Wstringop-overflow or
+ * -Wstringop-overread; clang: -Wuser-defined-warnings) at a call whose size
+ * is larger than the object, as it does for memcpy.  Sizes count elements
+ * of the pointer's type (wchar_t for the wide forms, bytes for void); a
+ * size of 0 and an object of unknown size are not flagged.  gcc reads its
+ * access attribute (which also makes -Wnonnull flag a literal null pointer
+ * passed with a nonzero size), clang a diagnose_if condition on
+ * __builtin_object_size.  Both serve warnings only: neither changes what a
+ * call does, says a pointer is not null or says a call writes, so the
+ * compiler keeps a caller's null tests and the bytes a refused call leaves
+ * alone.  Define LIBPROPERTY_NO_SIZE_CHECK before including this header to
+ * turn them off. */
+#if defined(__has_attribute) && !defined(LIBPROPERTY_NO_SIZE_CHECK)
+#if __has_attribute(__access__) && !defined(__clang__)
+#define LIBPROPERTY_ACCESS(mode, ptr_index, size_index) \
+  __attribute__((__access__(mode, ptr_index, size_index)))
+#endif
+#if defined(__clang__) && __has_attribute(__diagnose_if__)
+/* unit: the size in bytes of one element that size counts. */
+#define LIBPROPERTY_FITS(ptr, size, unit, message)                                   \
+  __attribute__((__diagnose_if__(__builtin_object_size(ptr, 0) != (size_t)-1 &&      \
+                                     (size) > __builtin_object_size(ptr, 0) / (unit), \
+                                 message, "warning")))
+#endif
+#endif
+#ifndef LIBPROPERTY_ACCESS
+#define LIBPROPERTY_ACCESS(mode, ptr_index, size_index)
+#endif
+#ifndef LIBPROPERTY_FITS
+#define LIBPROPERTY_FITS(ptr, size, unit, message)
+#endif
+/* dest (parameter 1) holds dest_size (parameter 2) elements of unit bytes;
+ * src (parameter 3) is read for count (parameter 4) elements. */
+#define LIBPROPERTY_DEST_SIZE(mode, unit) \
+  LIBPROPERTY_ACCESS(mode, 1, 2)          \
+  LIBPROPERTY_FITS(dest, dest_size, unit, "dest_size is larger than the object dest points to")
+#define LIBPROPERTY_SRC_COUNT(unit) \
+  LIBPROPERTY_ACCESS(__read_only__, 3, 4) \
+  LIBPROPERTY_FITS(src, count, unit, "count is larger than the object src points to")
 
 #if !defined(__errno_t_defined) && !defined(_ERRCODE_DEFINED)
 #define __errno_t_defined 1
@@ -61,6 +110,14 @@ typedef int errno_t;
 #define SIZE_LIMIT 0x7fffffff
 #define WIDE_SIZE_LIMIT 0x1fffffff
 
+/* The version this header belongs to, for compile-time tests (#if);
+ * LIBPROPERTY_VERSION_NUMBER is the number GetVelmoraVersion stores.
+ * Compare versions by the three parts. */
+#define LIBPROPERTY_VERSION_MAJOR 1
+#define LIBPROPERTY_VERSION_MINOR 1
+#define LIBPROPERTY_VERSION_PATCH 16
+#define LIBPROPERTY_VERSION_NUMBER 0x510
+
 /* Returns the constant text "1.1.16"; stores 1296 (0x510) through
  * version_number first when it is not null. */
 const char *GetVelmoraVersion(uint16_t *version_number);
@@ -74,30 +131,45 @@ const char *GetVelmoraVersion(uint16_t *version_number);
 
 /* Copies count bytes.  Ranges that only touch are allowed; dest == src or
  * count 0 succeeds without writing. */
-errno_t memcpy_s(void *dest, size_t dest_size, const void *src, size_t count);
+errno_t memcpy_s(void *dest, size_t dest_size, const void *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1) LIBPROPERTY_SRC_COUNT(1);
 
 /* Moves count bytes; overlap is allowed.  Same checks as memcpy_s without
  * the overlap test. */
-errno_t memmove_s(void *dest, size_t dest_size, const void *src, size_t count);
+errno_t memmove_s(void *dest, size_t dest_size, const void *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1) LIBPROPERTY_SRC_COUNT(1);
 
 /* Stores the low byte of fill into count bytes.  Succeeds for dest_size 0
  * with count 0.  count > dest_size fills all dest_size bytes with the fill
  * byte and returns ERANGE_CLEARED. */
-errno_t memset_s(void *dest, size_t dest_size, int fill, size_t count);
+errno_t memset_s(void *dest, size_t dest_size, int fill, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1);
 
 /* Wide forms, sizes in wchar_t.  dest_size outside 1..WIDE_SIZE_LIMIT ->
  * ERANGE; count > dest_size is tested next: ERANGE with a null dest, else
  * ERANGE_CLEARED (dest_size * 4 bytes zeroed); then as the byte forms. */
-errno_t wmemcpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count);
-errno_t wmemmove_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count);
+errno_t wmemcpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, sizeof(wchar_t)) LIBPROPERTY_SRC_COUNT(sizeof(wchar_t));
+errno_t wmemmove_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, sizeof(wchar_t)) LIBPROPERTY_SRC_COUNT(sizeof(wchar_t));
 
 /* Fast paths for small counts (copy 1..64, fill 1..32 inline) with the
- * results of memcpy_s / memset_s.  The Tc forms accept a dest_size above
- * SIZE_LIMIT when the call would otherwise succeed. */
-errno_t memcpy_sOptAsm(void *dest, size_t dest_size, const void *src, size_t count);
-errno_t memcpy_sOptTc(void *dest, size_t dest_size, const void *src, size_t count);
-errno_t memset_sOptAsm(void *dest, size_t dest_size, int fill, size_t count);
-errno_t memset_sOptTc(void *dest, size_t dest_size, int fill, size_t count);
+ * results of memcpy_s / memset_s, except for a dest_size above SIZE_LIMIT
+ * in the Tc forms, which then skip the upper limit where a copy or fill of
+ * count bytes can go ahead: memcpy_sOptTc copies when count is 1 or more,
+ * neither pointer is null and the ranges do not overlap (touching is
+ * allowed), and otherwise returns ERANGE without writing, also for
+ * dest == src and for a count of 0, which memcpy_s accepts; memset_sOptTc
+ * fills count bytes (a count of 0 writes nothing and succeeds) unless dest
+ * is null (ERANGE). */
+errno_t memcpy_sOptAsm(void *dest, size_t dest_size, const void *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1) LIBPROPERTY_SRC_COUNT(1);
+errno_t memcpy_sOptTc(void *dest, size_t dest_size, const void *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1) LIBPROPERTY_SRC_COUNT(1);
+errno_t memset_sOptAsm(void *dest, size_t dest_size, int fill, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1);
+errno_t memset_sOptTc(void *dest, size_t dest_size, int fill, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1);
 
 /* ------------------------------------------------------------------------
  * Strings.  Sizes and counts are in characters: bytes for the narrow forms,
@@ -116,8 +188,10 @@ errno_t memset_sOptTc(void *dest, size_t dest_size, int fill, size_t count);
  * dest_size characters: no terminator among them -> ERANGE_CLEARED.  Source
  * and copy sharing a character (touching is allowed) -> EOVERLAP_CLEARED.
  * dest == src with a text that fits succeeds and writes nothing. */
-errno_t strcpy_s(char *dest, size_t dest_size, const char *src);
-errno_t wcscpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src);
+errno_t strcpy_s(char *dest, size_t dest_size, const char *src)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1);
+errno_t wcscpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src)
+    LIBPROPERTY_DEST_SIZE(__write_only__, sizeof(wchar_t));
 
 /* Copies m characters, the smaller of strlen(src) and count, and a
  * terminator.  count < dest_size: at most count characters of src are read,
@@ -125,29 +199,41 @@ errno_t wcscpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src);
  * its first dest_size characters -> ERANGE_CLEARED.  count 0 makes dest the
  * empty string and succeeds.  Overlap of the m + 1 character runs ->
  * EOVERLAP_CLEARED.  dest == src cuts the text in place at position m. */
-errno_t strncpy_s(char *dest, size_t dest_size, const char *src, size_t count);
-errno_t wcsncpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count);
+errno_t strncpy_s(char *dest, size_t dest_size, const char *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1);
+errno_t wcsncpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, sizeof(wchar_t));
 
 /* The result strcpy_s / strncpy_s would return, with the same clearing on
  * failure (and count 0 emptying dest), but without any pointer comparison
  * and without copying: success writes nothing. */
-errno_t strcpy_error(char *dest, size_t dest_size, const char *src);
-errno_t strncpy_error(char *dest, size_t dest_size, const char *src, size_t count);
+errno_t strcpy_error(char *dest, size_t dest_size, const char *src)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1);
+errno_t strncpy_error(char *dest, size_t dest_size, const char *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1);
 
 /* Appends src to the text in dest.  The destination is scanned for at most
  * dest_size characters; without a terminator there it is "unterminated" and
- * every call fails with EINVAL_CLEARED (or EOVERLAP_CLEARED for a source
- * inside or reaching into it).  strcat_s reads src for at most the room left
- * behind the text; strncat_s appends at most count characters and reads at
- * most count, so src need not be terminated.  Overlap of source and result
- * is tested first -> EOVERLAP_CLEARED; then dest == src or a result that
- * does not fit with its terminator -> ERANGE_CLEARED.  count 0 appends
- * nothing and succeeds when dest is terminated.  Failure leaves dest as the
- * empty string. */
-errno_t strcat_s(char *dest, size_t dest_size, const char *src);
-errno_t strncat_s(char *dest, size_t dest_size, const char *src, size_t count);
-errno_t wcscat_s(wchar_t *dest, size_t dest_size, const wchar_t *src);
-errno_t wcsncat_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count);
+ * every call fails: EOVERLAP_CLEARED when src starts inside those
+ * characters after the first (dest < src < dest + dest_size), or, for
+ * strncat_s, lies before dest with its first count characters reaching into
+ * it; EINVAL_CLEARED otherwise, dest == src included (strcat_s(b, 8, b) on
+ * an unterminated b: EINVAL_CLEARED; strncat_s(b, 8, b + 2, 3):
+ * EOVERLAP_CLEARED).  strcat_s reads src for at most the room left behind
+ * the text; strncat_s appends at most count characters and reads at most
+ * count, so src need not be terminated.  With a terminated dest, overlap of
+ * source and result is tested first -> EOVERLAP_CLEARED; then dest == src
+ * or a result that does not fit with its terminator -> ERANGE_CLEARED.
+ * count 0 appends nothing and succeeds when dest is terminated.  Failure
+ * leaves dest as the empty string. */
+errno_t strcat_s(char *dest, size_t dest_size, const char *src)
+    LIBPROPERTY_DEST_SIZE(__read_write__, 1);
+errno_t strncat_s(char *dest, size_t dest_size, const char *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__read_write__, 1);
+errno_t wcscat_s(wchar_t *dest, size_t dest_size, const wchar_t *src)
+    LIBPROPERTY_DEST_SIZE(__read_write__, sizeof(wchar_t));
+errno_t wcsncat_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count)
+    LIBPROPERTY_DEST_SIZE(__read_write__, sizeof(wchar_t));
 
 /* Re-entrant tokenizers.  The first call passes the writable text, later
  * calls pass NULL and the same context; the delimiter set may change between
@@ -166,7 +252,8 @@ wchar_t *wcstok_s(wchar_t *text, const wchar_t *delimiters, wchar_t **context);
  * NULL without reading for a null buffer or a buffer_size outside
  * 1..SIZE_LIMIT, and NULL at end of input (buffer left as it was) or on a
  * read error (buffer contents as fgets left them). */
-char *gets_s(char *buffer, size_t buffer_size);
+char *gets_s(char *buffer, size_t buffer_size) LIBPROPERTY_ACCESS(__write_only__, 1, 2)
+    LIBPROPERTY_FITS(buffer, buffer_size, 1, "buffer_size is larger than the object buffer points to");
 
 /* ------------------------------------------------------------------------
  * Formatted output.
@@ -179,36 +266,54 @@ char *gets_s(char *buffer, size_t buffer_size);
  * Formatting stops at the first failure, so an error behind output that no
  * longer fits counts as output that does not fit.  In the narrow functions
  * "%lc", "%C", "%ls" and "%S" take wide arguments, written as the multibyte
- * text of the current locale; "%e", "%f", "%g" (and capitals) are formatted
- * by the C library.  A refused call (dest_size 0 or above the limit, dest
- * null, format null) never formats and empties the buffer only when dest is
- * usable.  "Empties" means the first character is set to NUL; what was
- * written behind it stays. */
+ * text of the current locale; their width and precision count wide
+ * characters, not bytes ("%.2ls" of L"\u00e9\u00e9\u00e9" writes two, where
+ * glibc's printf writes one: it counts bytes).  A double for "%e", "%f",
+ * "%g" (and capitals) is written by the library's own exact writer: the
+ * exact value of the binary double, rounded to the precision in the
+ * thread's rounding mode (ties to even when rounding to nearest), with the
+ * decimal point of the thread's locale.  Where glibc departs from ISO C the
+ * writer follows ISO C: "%#g" keeps its trailing zeros when rounding carries
+ * into a new power of ten ("%#.2g" of 99.7 is "1.0e+02", glibc 2.36 writes
+ * "1.e+02"), and a field width counts bytes also when the decimal point is
+ * more than one byte ("[%8.1f]" of 0.25 in ps_AF.UTF-8, whose decimal point
+ * U+066B takes two, is 10 bytes; glibc counts it as one character and
+ * writes 11).  Every precision the format accepts is written in full.  A
+ * long double ("%Le", "%Lf", "%Lg") takes only its digits from the C
+ * library, as many as the type has exact places (16445 on x86-64, 16494 on
+ * AArch64; the places behind them are zeros), and is laid out by the same
+ * writer.  A long double whose digit text cannot get memory, or a wide
+ * output whose decimal point has no wide form, fails the call.  A
+ * refused call (dest_size 0 or above the limit, dest null, format null)
+ * never formats and empties the buffer only when dest is usable.
+ * "Empties" means the first character is set to NUL; what was written
+ * behind it stays. */
 
 /* Returns the number of characters written, NUL not counted; -1 when the
  * arguments are refused, the format is bad, or the output needs dest_size
  * characters or more: the buffer is then emptied. */
-int sprintf_s(char *dest, size_t dest_size, const char *format, ...) LIBPROPERTY_PRINTF(3, 4);
+int sprintf_s(char *dest, size_t dest_size, const char *format, ...) LIBPROPERTY_PRINTF(3, 4)
+    LIBPROPERTY_DEST_SIZE(__write_only__, 1);
 int vsprintf_s(char *dest, size_t dest_size, const char *format, va_list argList)
-    LIBPROPERTY_PRINTF(3, 0);
+    LIBPROPERTY_PRINTF(3, 0) LIBPROPERTY_DEST_SIZE(__write_only__, 1);
 
 /* As sprintf_s with a limit of its own: at most count characters (count up
  * to SIZE_LIMIT - 1).  When count < dest_size and the output is longer than
  * count, returns -1 and keeps the first count characters, terminated; every
  * other failure returns -1 with the buffer emptied. */
 int snprintf_s(char *dest, size_t dest_size, size_t count, const char *format, ...)
-    LIBPROPERTY_PRINTF(4, 5);
+    LIBPROPERTY_PRINTF(4, 5) LIBPROPERTY_DEST_SIZE(__write_only__, 1);
 int vsnprintf_s(char *dest, size_t dest_size, size_t count, const char *format, va_list argList)
-    LIBPROPERTY_PRINTF(4, 0);
+    LIBPROPERTY_PRINTF(4, 0) LIBPROPERTY_DEST_SIZE(__write_only__, 1);
 
 /* As sprintf_s, but output that does not fit is cut to dest_size - 1
  * characters, terminated, and that length is returned.  Refused arguments
  * and format or conversion errors before the cut return -1 with the buffer
  * emptied. */
 int snprintf_truncated_s(char *dest, size_t dest_size, const char *format, ...)
-    LIBPROPERTY_PRINTF(3, 4);
+    LIBPROPERTY_PRINTF(3, 4) LIBPROPERTY_DEST_SIZE(__write_only__, 1);
 int vsnprintf_truncated_s(char *dest, size_t dest_size, const char *format, va_list argList)
-    LIBPROPERTY_PRINTF(3, 0);
+    LIBPROPERTY_PRINTF(3, 0) LIBPROPERTY_DEST_SIZE(__write_only__, 1);
 
 /* Wide sprintf_s: sizes in wchar_t, dest_size up to WIDE_SIZE_LIMIT.  "%s"
  * and "%S" take narrow strings, "%ls" wide ones; "%c" a wide character, "%hc"
@@ -216,8 +321,10 @@ int vsnprintf_truncated_s(char *dest, size_t dest_size, const char *format, va_l
  * current locale, and a character cut off by a precision is a conversion
  * error.  Returns the count of wide characters; -1 with the buffer emptied
  * on every failure. */
-int swprintf_s(wchar_t *dest, size_t dest_size, const wchar_t *format, ...);
-int vswprintf_s(wchar_t *dest, size_t dest_size, const wchar_t *format, va_list argList);
+int swprintf_s(wchar_t *dest, size_t dest_size, const wchar_t *format, ...)
+    LIBPROPERTY_DEST_SIZE(__write_only__, sizeof(wchar_t));
+int vswprintf_s(wchar_t *dest, size_t dest_size, const wchar_t *format, va_list argList)
+    LIBPROPERTY_DEST_SIZE(__write_only__, sizeof(wchar_t));
 
 /* The engines behind them, without argument checks: dest and format must not
  * be null and dest_size must be 1..SIZE_LIMIT (wide: 1..WIDE_SIZE_LIMIT).
@@ -227,8 +334,9 @@ int vswprintf_s(wchar_t *dest, size_t dest_size, const wchar_t *format, va_list 
  * error came after the room ran out (dest holds the first dest_size - 1
  * characters, terminated). */
 int VelVsnprintfImpl(char *dest, size_t dest_size, const char *format, va_list argList)
-    LIBPROPERTY_PRINTF(3, 0);
-int VelVswprintfImpl(wchar_t *dest, size_t dest_size, const wchar_t *format, va_list argList);
+    LIBPROPERTY_PRINTF(3, 0) LIBPROPERTY_DEST_SIZE(__write_only__, 1);
+int VelVswprintfImpl(wchar_t *dest, size_t dest_size, const wchar_t *format, va_list argList)
+    LIBPROPERTY_DEST_SIZE(__write_only__, sizeof(wchar_t));
 
 /* ------------------------------------------------------------------------
  * Formatted input.
@@ -241,12 +349,16 @@ int VelVswprintfImpl(wchar_t *dest, size_t dest_size, const wchar_t *format, va_
  *   SOURCE_STRING: readPos = the text, unreadBytes = its length in bytes
  *     (four times its length for a wide text);
  *   SOURCE_FILE_BUFFERED or SOURCE_STREAM_DIRECT: file = the stream.
- * A seekable file is read with getc_unlocked under the stream's lock, which
- * the scan takes at its first read (flockfile) and gives up when it ends;
- * the character given back last is kept for the scan's next read and goes
- * back to the stream (ungetc) when the scan ends, which leaves the stream
- * right behind the last character used.  A file whose position cannot be
- * told switches to SOURCE_STREAM_DIRECT at the first read.  The engine
+ * A file source is read under the stream's lock, which the scan takes at
+ * its first read (flockfile) and gives up when it ends.  A narrow scan
+ * reads every stream with getc_unlocked; the character given back last is
+ * kept for the scan's next read and goes back to the stream (ungetc) when
+ * the scan ends, which leaves the stream right behind the last character
+ * used.  A wide scan reads a wide-oriented stream and a stream whose
+ * position cannot be told (a pipe) with fgetwc / ungetwc, switching to
+ * SOURCE_STREAM_DIRECT at the first read, and any other stream in raw
+ * 4-byte units.  A source that is SOURCE_STREAM_DIRECT from the start is
+ * read with fgetc / fgetwc, with no lock held across the scan.  The engine
  * releases the source before it returns.  File and direct scans leave
  * bufferStart and readPos null; after a file scan unreadBytes and
  * startOffset are 0 again. */
@@ -297,7 +409,21 @@ void VelClearDestBufW(const wchar_t *input, const wchar_t *format, va_list argum
  *
  * String scans refuse a null input or format (-1, nothing written) and an
  * empty input or one longer than SIZE_LIMIT bytes / WIDE_SIZE_LIMIT units
- * (-1, first text destination emptied as VelClearDestBuf says). */
+ * (-1, first text destination emptied as VelClearDestBuf says).
+ *
+ * Rules of this library that glibc's scanf does not share:
+ * - Float conversions read plain decimal numbers only: no "inf", "nan" or
+ *   hexadecimal floats (sscanf_s("inf x", "%lf%15s", &d, s, 16u) returns
+ *   0, glibc 2; "0x1p3" gives 0 and leaves "x1p3").  "%a" is a format error.
+ * - "0x" or "0X" with no hexadecimal digit after it (%x, %i) is a matching
+ *   failure, the prefix consumed ("0xz": 0, "z" left; -1 when the input
+ *   ends right after the x); glibc stores the 0 as the number.
+ * - A %% that meets another character ends the scan with -1, the values
+ *   stored before it staying stored; glibc counts them.
+ * - As ISO C says, the input ending inside white space before the first
+ *   conversion gives -1 (sscanf_s("   ", " ")), where glibc gives 0, and
+ *   the input ending after only suppressed conversions or %n gives 0
+ *   (sscanf_s("5", "%*d%d")), where glibc gives -1. */
 int sscanf_s(const char *input, const char *format, ...);
 int vsscanf_s(const char *input, const char *format, va_list arguments);
 int swscanf_s(const wchar_t *input, const wchar_t *format, ...);
@@ -307,20 +433,26 @@ int vswscanf_s(const wchar_t *input, const wchar_t *format, va_list arguments);
  * read as scanf_s reads it.  Any other stream is left right behind the last
  * character the scan used, so consecutive scans continue there (a character
  * read and given back is read again by the next scan).  A byte-order mark
- * at offset 0 is skipped (EF BB BF; wide scans: FE FF or FF FE).  Wide file
- * scans read raw 4-byte units; a unit 0xFFFFFFFF ends the input and stays
- * unread.  The stream is locked (flockfile) for the whole scan, so a scan is
- * atomic against other threads using the same stream.  A stream whose
- * position cannot be told (a pipe) is read with fgetc / fgetwc and given
- * back with ungetc / ungetwc. */
+ * at offset 0 is skipped (EF BB BF; wide scans of raw units: the unit
+ * U+FEFF, otherwise the two bytes FE FF or FF FE); streams read with fgetwc
+ * have no mark test.  Wide file scans read raw 4-byte units; a unit
+ * 0xFFFFFFFF ends the input and stays unread.  Every stream, pipes and
+ * standard input included, is locked (flockfile) for the whole scan, so a
+ * scan is atomic against other threads using it.  A narrow scan reads a
+ * pipe as it reads a file; a wide scan reads a pipe or a wide-oriented
+ * stream with fgetwc / ungetwc, which hold what the C library has already
+ * converted.  A scan never positions the stream: position, end-of-file and
+ * error flags, buffered data, pending output, orientation and errno are
+ * left as the same reads through getc / ungetc (fgetwc / ungetwc) would
+ * leave them. */
 int fscanf_s(FILE *stream, const char *format, ...);
 int vfscanf_s(FILE *stream, const char *format, va_list arguments);
 int fwscanf_s(FILE *stream, const wchar_t *format, ...);
 int vfwscanf_s(FILE *stream, const wchar_t *format, va_list arguments);
 
-/* Standard-input scans: stdin is read one character at a time and the one
- * character read too many is given back with ungetc / ungetwc.  A null
- * format or stdin gives -1. */
+/* Standard-input scans: stdin is read one character at a time, under
+ * stdin's lock for the whole scan, and the one character read too many is
+ * given back with ungetc / ungetwc.  A null format or stdin gives -1. */
 int scanf_s(const char *format, ...);
 int vscanf_s(const char *format, va_list arguments);
 int wscanf_s(const wchar_t *format, ...);
@@ -353,6 +485,10 @@ int property_get(const char *key, char *value, const char *default_value);
 
 #ifdef __cplusplus
 }
+#endif
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
 #endif
 
 #endif /* LIBPROPERTY_H */

@@ -59,8 +59,18 @@ function(check_layout name root libdir)
   set(lib ${root}/${libdir})
   foreach(file include/libproperty.h ${libdir}/libproperty.so.1 ${libdir}/libproperty.so
           ${libdir}/pkgconfig/libproperty.pc ${libdir}/cmake/libproperty/libpropertyConfig.cmake
-          share/man/man3/memcpy_s.3 share/man/man3/wscanf_s.3)
+          share/man/man3/memcpy_s.3.gz share/man/man3/wscanf_s.3.gz)
     expect("EXISTS ${root}/${file}" "${name}: ${file} is not installed")
+  endforeach()
+  # Manual pages compressed, each alias a link to a compressed page beside it.
+  file(GLOB pages ${root}/share/man/man3/*)
+  foreach(page IN LISTS pages)
+    expect([[page MATCHES "\\.3\\.gz$"]] "${name}: ${page} is not a compressed page")
+    if(IS_SYMLINK ${page})
+      file(READ_SYMLINK ${page} target)
+      expect([[target MATCHES "^[^/]+\\.3\\.gz$" AND EXISTS "${root}/share/man/man3/${target}"]]
+             "${name}: ${page} links to ${target}")
+    endif()
   endforeach()
   file(GLOB stray ${lib}/libhost*)
   expect("NOT stray" "${name}: host stand-ins in the system library directory: ${stray}")
