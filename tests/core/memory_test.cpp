@@ -159,6 +159,21 @@ TEST(MemmoveS, Errors) {
   }
 }
 
+// The size limit is judged before anything is moved, and a size exactly at
+// the limit is in range, so a null destination then gives EINVAL.
+TEST(SizeLimit, IsTestedBeforeTheMoveAndIncludesTheLimit) {
+  test::Guarded<char> arena(8);
+  arena.Fill(0x33);
+  const char src[3] = {'a', 'b', 'c'};
+  EXPECT_EQ(memmove_s(arena.data(), kHuge, src, 3), ERANGE);
+  EXPECT_TRUE(arena.Unchanged());
+  EXPECT_EQ(memmove_s(arena.data(), SIZE_LIMIT, src, 3), ESUCCESS);
+  EXPECT_EQ(std::string(arena.data(), 3), "abc");
+
+  EXPECT_EQ(memset_s(nullptr, SIZE_LIMIT, 0, 1), EINVAL);
+  EXPECT_EQ(memset_s(nullptr, kHuge, 0, 1), ERANGE);
+}
+
 using FillFn = errno_t (*)(void *, size_t, int, size_t);
 
 struct FillCase {
