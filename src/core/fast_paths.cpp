@@ -122,7 +122,11 @@ inline errno_t CopySmall(void *dest, size_t dest_size, const void *src, size_t c
   if (VEL_UNLIKELY(s == 0)) return ClassifyCopy(dest, dest_size, src, count);
   if (VEL_UNLIKELY(g <= m)) return ClassifyCopy(dest, dest_size, src, count);
   if (VEL_UNLIKELY(-g <= m)) return ClassifyCopy(dest, dest_size, src, count);
+#if defined(VEL_MID_COPY)
+  if (VEL_UNLIKELY(m >= kCopyInlineMax)) return CopyAny(dest, src, count, dest_size);
+#else
   if (VEL_UNLIKELY(m >= kCopyInlineMax)) return CopyLong(dest, dest_size, src, count);
+#endif
   if (VEL_UNLIKELY(((d | s) & 7) != 0)) return kCopyBytes.routes[m](dest, dest_size, src, count);
   return kCopyWide.routes[m](dest, dest_size, src, count);
 }
@@ -130,7 +134,11 @@ inline errno_t CopySmall(void *dest, size_t dest_size, const void *src, size_t c
 template <size_t kSizeLimit>
 inline errno_t FillSmall(void *dest, size_t dest_size, int fill, size_t count) {
   if (VEL_LIKELY(FillAccepted<kSizeLimit>(dest, dest_size, count))) {
+#if defined(__x86_64__)
+    if (VEL_UNLIKELY(count > kFillInlineMax)) return FillAny(dest, fill, count, dest_size);
+#else
     if (VEL_UNLIKELY(count > kFillInlineMax)) return FillLong(dest, dest_size, fill, count);
+#endif
     if (count == 0) return ESUCCESS;
     const auto *table = &kFillBytes;
     if (Aligned8(dest)) {
@@ -147,18 +155,18 @@ inline errno_t FillSmall(void *dest, size_t dest_size, int fill, size_t count) {
 
 using namespace vel;
 
-VEL_EXPORT errno_t memcpy_sOptAsm(void *dest, size_t dest_size, const void *src, size_t count) {
+VEL_EXPORT VEL_HOT errno_t memcpy_sOptAsm(void *dest, size_t dest_size, const void *src, size_t count) {
   return CopySmall<SIZE_LIMIT>(dest, dest_size, src, count);
 }
 
-VEL_EXPORT errno_t memcpy_sOptTc(void *dest, size_t dest_size, const void *src, size_t count) {
+VEL_EXPORT VEL_HOT errno_t memcpy_sOptTc(void *dest, size_t dest_size, const void *src, size_t count) {
   return CopySmall<SIZE_MAX>(dest, dest_size, src, count);
 }
 
-VEL_EXPORT errno_t memset_sOptAsm(void *dest, size_t dest_size, int fill, size_t count) {
+VEL_EXPORT VEL_HOT errno_t memset_sOptAsm(void *dest, size_t dest_size, int fill, size_t count) {
   return FillSmall<SIZE_LIMIT>(dest, dest_size, fill, count);
 }
 
-VEL_EXPORT errno_t memset_sOptTc(void *dest, size_t dest_size, int fill, size_t count) {
+VEL_EXPORT VEL_HOT errno_t memset_sOptTc(void *dest, size_t dest_size, int fill, size_t count) {
   return FillSmall<SIZE_MAX>(dest, dest_size, fill, count);
 }
