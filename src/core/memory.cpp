@@ -251,11 +251,13 @@ VEL_KEEP_WHOLE VEL_HOT __attribute__((target("avx2"))) int CopyMidAvx2(void *des
   static_assert(kInlineCopyMax == 128);
   if (VEL_LIKELY(n <= 256)) {
     Avx2Pieces(to, from, n, std::make_index_sequence<4>{});
-  } else if (VEL_LIKELY(n <= kMidCopyMax)) {
-    Avx2Blocks(to, from, n);
-  } else {
-    memmove(dest, src, n);
+    return short_copy::Zero<20>();
   }
+  if (VEL_LIKELY(n <= kMidCopyMax)) {
+    Avx2Blocks(to, from, n);
+    return short_copy::Zero<21>();
+  }
+  memmove(dest, src, n);
   return 0;
 }
 
@@ -277,7 +279,9 @@ VEL_KEEP_WHOLE VEL_HOT __attribute__((target("avx2"))) int FillMidAvx2(void *des
     Store32(to + 32, v);
     Store32(end - 64, v);
     Store32(end - 32, v);
-  } else if (VEL_LIKELY(n <= 256)) {
+    return short_copy::Zero<22>();
+  }
+  if (VEL_LIKELY(n <= 256)) {
     Store32(to, v);
     Store32(to + 32, v);
     Store32(to + 64, v);
@@ -286,7 +290,9 @@ VEL_KEEP_WHOLE VEL_HOT __attribute__((target("avx2"))) int FillMidAvx2(void *des
     Store32(end - 96, v);
     Store32(end - 64, v);
     Store32(end - 32, v);
-  } else if (VEL_LIKELY(n <= kMidFillMax)) {
+    return short_copy::Zero<23>();
+  }
+  if (VEL_LIKELY(n <= kMidFillMax)) {
     for (unsigned char *p = to; p < end - 128; p += 128) {
       Store32(p, v);
       Store32(p + 32, v);
@@ -297,9 +303,9 @@ VEL_KEEP_WHOLE VEL_HOT __attribute__((target("avx2"))) int FillMidAvx2(void *des
     Store32(end - 96, v);
     Store32(end - 64, v);
     Store32(end - 32, v);
-  } else {
-    memset(dest, fill, n);
+    return short_copy::Zero<24>();
   }
+  memset(dest, fill, n);
   return 0;
 }
 
