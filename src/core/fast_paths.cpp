@@ -106,6 +106,39 @@ constexpr auto kFillBytes = MakeFillTable(2, std::make_index_sequence<kFillInlin
 
 inline bool Aligned8(const void *p) { return (Addr(p) & 7) == 0; }
 
+#if defined(__x86_64__)
+// The success test of memcpy_s (CopyAccepted: one fused compare-and-branch
+// per condition), then the count bound of the tables and the alignment test.
+template <size_t kSizeLimit>
+inline errno_t CopySmall(void *dest, size_t dest_size, const void *src, size_t count) {
+  if (VEL_UNLIKELY(!CopyAccepted<kSizeLimit>(dest, dest_size, src, count))) {
+    return ClassifyCopy(dest, dest_size, src, count);
+  }
+  const size_t m = count - 1;
+  if (VEL_UNLIKELY(m >= kCopyInlineMax)) return CopyAny(dest, src, count, dest_size);
+  if (VEL_UNLIKELY(((Addr(dest) | Addr(src)) & 7) != 0)) {
+    return kCopyBytes.routes[m](dest, dest_size, src, count);
+  }
+  return kCopyWide.routes[m](dest, dest_size, src, count);
+}
+
+// Past the tables' range the fill takes the short fill's 32..64-byte class
+// straight through, as memset_s does, and its longer routes after it.
+template <size_t kSizeLimit>
+inline errno_t FillSmall(void *dest, size_t dest_size, int fill, size_t count) {
+  if (VEL_LIKELY(FillAccepted<kSizeLimit>(dest, dest_size, count))) {
+    if (VEL_UNLIKELY(count > kFillInlineMax)) return FillAny(dest, fill, count, dest_size);
+    if (count == 0) return ESUCCESS;
+    const auto *table = &kFillBytes;
+    if (Aligned8(dest)) {
+      if (fill == 0) table = &kFillZero;
+      else if (fill == 0xFF) table = &kFillOnes;
+    }
+    return table->routes[count - 1](dest, fill);
+  }
+  return ClassifyFill(dest, dest_size, fill, count);
+}
+#else
 // The success test of memcpy_s as a run of compare-and-branch pairs, one per
 // condition (each a single fused operation on x86-64), with the count bound of
 // the tables among them: m = count - 1 and g = dest - src, so that g > m and
@@ -149,6 +182,8 @@ inline errno_t FillSmall(void *dest, size_t dest_size, int fill, size_t count) {
   }
   return ClassifyFill(dest, dest_size, fill, count);
 }
+
+#endif
 
 }  // namespace
 }  // namespace vel
