@@ -392,7 +392,7 @@ std::vector<size_t> LongCounts() {
 constexpr size_t kLongMax = 4097;
 
 TEST(LongCounts, CopyMoveAndFillMatchTheCLibrary) {
-  const auto source = Pattern(kLongMax + 16, 5);
+  const auto source = Pattern(kLongMax + 32, 5);
   for (size_t count : LongCounts()) {
     for (size_t dest_off : {0, 1, 8, 31}) {
       const size_t src_off = (dest_off * 3 + 5) % 32;
