@@ -196,6 +196,15 @@ VEL_AVX2 void Avx2Pieces(unsigned char *to, const unsigned char *from, size_t n,
   (Store32(to + n - 32 * (K - I), tail[I]), ...);
 }
 
+// K 32-byte stores of v from `to` and K ending at `end`.
+template <size_t... I>
+VEL_AVX2 void Avx2Fill(unsigned char *to, unsigned char *end, __m256i v,
+                       std::index_sequence<I...>) {
+  constexpr size_t K = sizeof...(I);
+  (Store32(to + 32 * I, v), ...);
+  (Store32(end - 32 * (K - I), v), ...);
+}
+
 // n bytes, n > 256, in 128-byte blocks, as memmove: forward unless the
 // destination starts inside the source, with the block the loop does not
 // reach (the last, or going backward the first) loaded before the loop and
@@ -242,8 +251,8 @@ VEL_KEEP_WHOLE int CopyMidBaseline(void *dest, size_t, const void *src, size_t n
   return 0;
 }
 
-// CopyMid with AVX2: eight 32-byte pieces up to 256 bytes, 128-byte blocks
-// up to kMidCopyMax.
+// CopyMid with AVX2: eight or sixteen 32-byte pieces up to 512 bytes,
+// 128-byte blocks up to kMidCopyMax.
 VEL_KEEP_WHOLE VEL_HOT __attribute__((target("avx2"))) int CopyMidAvx2(void *dest, size_t,
                                                                 const void *src, size_t n) {
   auto *to = static_cast<unsigned char *>(dest);
@@ -252,6 +261,10 @@ VEL_KEEP_WHOLE VEL_HOT __attribute__((target("avx2"))) int CopyMidAvx2(void *des
   if (VEL_LIKELY(n <= 256)) {
     Avx2Pieces(to, from, n, std::make_index_sequence<4>{});
     return short_copy::Zero<20>();
+  }
+  if (VEL_LIKELY(n <= 512)) {  // all sixteen registers, without a loop
+    Avx2Pieces(to, from, n, std::make_index_sequence<8>{});
+    return short_copy::Zero<25>();
   }
   if (VEL_LIKELY(n <= kMidCopyMax)) {
     Avx2Blocks(to, from, n);
@@ -266,8 +279,9 @@ VEL_KEEP_WHOLE int FillMidBaseline(void *dest, size_t, int fill, size_t n) {
   return 0;
 }
 
-// FillMid with AVX2: four or eight 32-byte stores up to 256 bytes, 128-byte
-// blocks and a final block ending at the last byte up to kMidFillMax.
+// FillMid with AVX2: four, eight or sixteen 32-byte stores up to 512 bytes,
+// 128-byte blocks and a final block ending at the last byte up to
+// kMidFillMax.
 VEL_KEEP_WHOLE VEL_HOT __attribute__((target("avx2"))) int FillMidAvx2(void *dest, size_t, int fill,
                                                                 size_t n) {
   auto *to = static_cast<unsigned char *>(dest);
@@ -291,6 +305,10 @@ VEL_KEEP_WHOLE VEL_HOT __attribute__((target("avx2"))) int FillMidAvx2(void *des
     Store32(end - 64, v);
     Store32(end - 32, v);
     return short_copy::Zero<23>();
+  }
+  if (VEL_LIKELY(n <= 512)) {  // the first and the last 256 bytes, without a loop
+    Avx2Fill(to, end, v, std::make_index_sequence<8>{});
+    return short_copy::Zero<26>();
   }
   if (VEL_LIKELY(n <= kMidFillMax)) {
     for (unsigned char *p = to; p < end - 128; p += 128) {
