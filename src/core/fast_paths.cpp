@@ -122,12 +122,22 @@ inline errno_t CopySmall(void *dest, size_t dest_size, const void *src, size_t c
   return kCopyWide.routes[m](dest, dest_size, src, count);
 }
 
-// Past the tables' range the fill takes the short fill's 32..64-byte class
-// straight through, as memset_s does, and its longer routes after it.
+// Past the tables' range the fill takes the short fill's 33..64-byte class
+// straight through, as memset_s does, and FillMid after it.
 template <size_t kSizeLimit>
 inline errno_t FillSmall(void *dest, size_t dest_size, int fill, size_t count) {
   if (VEL_LIKELY(FillAccepted<kSizeLimit>(dest, dest_size, count))) {
-    if (VEL_UNLIKELY(count > kFillInlineMax)) return FillAny(dest, fill, count, dest_size);
+    static_assert(kFillInlineMax == 32 && kShortFillMax == 64);
+    if (VEL_UNLIKELY(count > kFillInlineMax)) {
+      if (count > kShortFillMax) return FillMid(dest, dest_size, fill, count);
+      const auto v = FillPattern(fill);
+      auto *to = static_cast<unsigned char *>(dest);
+      short_copy::Store<16>(to, v);
+      short_copy::Store<16>(to + 16, v);
+      short_copy::Store<16>(to + count - 32, v);
+      short_copy::Store<16>(to + count - 16, v);
+      return short_copy::Zero<30>();
+    }
     if (count == 0) return ESUCCESS;
     const auto *table = &kFillBytes;
     if (Aligned8(dest)) {

@@ -198,9 +198,10 @@ __attribute__((noinline)) errno_t FillLong(void *dest, size_t unused, int fill, 
 inline constexpr size_t kShortFillMax = 64;
 
 // Fills count bytes, count > kShortFillMax, with the low byte of fill and
-// returns 0; chosen once when the library is loaded, as CopyMid is. Arguments
-// as memset_s's.
-int FillMid(void *dest, size_t unused, int fill, size_t count);
+// returns 0; chosen once when the library is loaded and declared as CopyMid
+// is. Arguments as memset_s's.
+__attribute__((visibility("default"))) int FillMid(void *dest, size_t unused, int fill,
+                                                   size_t count);
 
 // The bytes of a 16-byte piece, all the low byte of fill.
 inline __attribute__((always_inline)) short_copy::Piece<16> FillPattern(int fill) {

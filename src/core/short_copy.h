@@ -214,8 +214,13 @@ inline constexpr size_t kInlineCopyMax = 128;
 
 // Copies n bytes, n > kInlineCopyMax, and returns 0. The runs may overlap
 // (the result is then that of memmove). Its arguments sit where memcpy_s has
-// them, so that a tail call moves nothing.
-int CopyMid(void *dest, size_t unused, const void *src, size_t n);
+// them, so that a tail call moves nothing. Resolved when the library is
+// loaded, so every caller reaches it through its GOT entry: declared with
+// default visibility (the version script still keeps it out of the dynamic
+// symbol table), calls from other files jump through that entry, where a
+// hidden declaration would make them call a PLT stub that jumps through it.
+__attribute__((visibility("default"))) int CopyMid(void *dest, size_t unused, const void *src,
+                                                   size_t n);
 
 // Copies n bytes, n >= 1, and returns 0, for callers to pass on as their
 // success code. Each short class reads everything before it writes and
@@ -224,21 +229,36 @@ inline __attribute__((always_inline)) int CopyAny(void *dest, const void *src, s
                                                   size_t passed_on) {
   auto *to = static_cast<unsigned char *>(dest);
   const auto *from = static_cast<const unsigned char *>(src);
+  using short_copy::Pieces;
+  using short_copy::Zero;
   if (__builtin_expect(n - 32 <= 64 - 32, 1)) {
-    short_copy::Pieces<32>(to, from, n);
-    return short_copy::Zero<0>();
+    Pieces<32>(to, from, n);
+    return Zero<0>();
   }
   if (n > kShortCopyMax) {
     if (n > kInlineCopyMax) return CopyMid(dest, passed_on, src, n);
-    short_copy::Pieces<64>(to, from, n);
-    return short_copy::Zero<1>();
+    Pieces<64>(to, from, n);
+    return Zero<5>();
   }
-  if (n >= 16) {
-    short_copy::Pieces<16>(to, from, n);
-    return short_copy::Zero<2>();
+  if (n < 16) {
+    if (n >= 8) {
+      Pieces<8>(to, from, n);
+      return Zero<1>();
+    }
+    if (n >= 4) {
+      Pieces<4>(to, from, n);
+      return Zero<2>();
+    }
+    // 1 to 3 bytes: the first, the middle and the last, the same byte
+    // more than once where they coincide.
+    const unsigned char first = from[0], middle = from[n / 2], last = from[n - 1];
+    to[0] = first;
+    to[n / 2] = middle;
+    to[n - 1] = last;
+    return Zero<3>();
   }
-  short_copy::CopyBelow16(to, from, n);
-  return short_copy::Zero<3>();
+  Pieces<16>(to, from, n);
+  return Zero<4>();
 }
 
 inline __attribute__((always_inline)) int CopyDisjoint(void *dest, const void *src, size_t n,
