@@ -139,17 +139,10 @@
   .size \name, . - \name
 .endm
 
-// Jumps to the route that entry \index (a register) of \table names. Tables
-// that START_PAGE_TABLE put at the start of a page need no add for their low
-// address bits, which saves an instruction on the common path.
-.macro DISPATCH table, index
-  adrp x17, \table
-  add x17, x17, :lo12:\table
-  ldrsw x16, [x17, \index, lsl #2]
-  add x16, x17, x16
-  br x16
-.endm
-
+// Jumps to the route that entry \index (a register) of \table names. adrp
+// reaches the table wherever the linker puts it (adr would reach only 1 MiB);
+// the tables start a page each, so adrp alone gives the address, without the
+// add of its low bits, which saves an instruction on every call.
 .macro DISPATCH_PAGE table, index
   adrp x17, \table
   ldrsw x16, [x17, \index, lsl #2]
@@ -373,7 +366,7 @@ ROUTE vel_copy_other_tc
   COPY_OTHER_TAIL
 END_ROUTE vel_copy_other_tc
 ROUTE vel_copy_misaligned
-  DISPATCH vel_copy_bytes_table, x3
+  DISPATCH_PAGE vel_copy_bytes_table, x3
 END_ROUTE vel_copy_misaligned
 
 // Table entries for counts the chain accepts but no inline route serves; the
@@ -486,9 +479,10 @@ END_ROUTE vel_fill_long
 // Entry i serves count i: the chains accept counts below 128 (copy) and 64
 // (fill), so beside the routes for counts 1..64 (copy) and 1..32 (fill) the
 // tables hold entry 0 and entries that hand larger counts on. Each entry is
-// the route's offset from its table's start. The two tables the chains use
-// start a page each (4 KiB), so that adrp alone reaches them; the others
-// follow one of those.
+// the route's offset from its table's start. The copy tables and the zero
+// fill table start a page each (4 KiB), so that adrp alone reaches them (the
+// padding is file space only, never touched); the fill tables of the
+// all-ones and byte routes follow the zero table.
 #define VEL_ENTRY_OF(table, route) .word route - table
 
   .section .rodata, "a"
@@ -501,6 +495,7 @@ vel_copy_wide_table:
 .rept 127 - 64
   VEL_ENTRY_OF(vel_copy_wide_table, vel_copy_long)
 .endr
+  .p2align 12
 vel_copy_bytes_table:  // counts 1..64 only: the exact test sends the rest elsewhere
   VEL_ENTRY_OF(vel_copy_bytes_table, vel_copy_zero)
 .irp n, VEL_COUNTS_64
