@@ -87,11 +87,21 @@ inline __attribute__((always_inline)) void Pieces(unsigned char *to, const unsig
   Store<P>(to + n - P, tail);
 }
 
-// 33 to 64 bytes: the first 32 and the last 32, each as two 16-byte moves
-// addressed from the start.
+// 33 to 64 bytes: the first 32 and the last 32. On AArch64 the last 32 are
+// addressed from the ends of the runs, so that each 32 bytes is one register
+// pair; x86-64 addresses them from the start, which its addressing modes do
+// without an add.
 template <>
 inline __attribute__((always_inline)) void Pieces<32>(unsigned char *to, const unsigned char *from,
                                                       size_t n) {
+#if defined(__aarch64__)
+  const unsigned char *from_end = from + n;
+  unsigned char *to_end = to + n;
+  const Piece<32> head = Load<32>(from);
+  const Piece<32> tail = Load<32>(from_end - 32);
+  Store<32>(to, head);
+  Store<32>(to_end - 32, tail);
+#else
   const Piece<16> a = Load<16>(from);
   const Piece<16> b = Load<16>(from + 16);
   const Piece<16> c = Load<16>(from + n - 32);
@@ -100,6 +110,7 @@ inline __attribute__((always_inline)) void Pieces<32>(unsigned char *to, const u
   Store<16>(to + 16, b);
   Store<16>(to + n - 32, c);
   Store<16>(to + n - 16, d);
+#endif
 }
 
 // 0, made where it is returned: the compiler would otherwise send every size
