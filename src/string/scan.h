@@ -1,7 +1,7 @@
 // The bounded length scan of narrow text, inline on AArch64: there a call to
 // strnlen and the frame around it cost more than the scan of a short text.
-// On x86-64 the C library's wider vector scans win past the first few blocks,
-// which are scanned inline.
+// On x86-64 the C library's wider vector scans win past the first block,
+// which is scanned inline.
 #pragma once
 
 #include "core/result.h"
@@ -63,10 +63,11 @@ namespace prefix_scan {
 
 // On x86-64 the C library's scans are wider than the baseline's 16-byte
 // blocks, but a call to one, and the frame a caller then needs, cost more than
-// the scan of a short text: the first aligned blocks, up to kInline bytes past
-// the start, are scanned inline, the rest by strnlen. An aligned block never
-// straddles a page, as on AArch64.
-inline constexpr size_t kInline = 64;
+// the scan of a short text: the aligned block that holds the start is scanned
+// inline, the rest by strnlen. More blocks inline would win for texts of a
+// few dozen characters and lose as much for every longer one, which then pays
+// for them before the call. An aligned block never straddles a page, as on
+// AArch64.
 
 // One bit per byte of the aligned 16-byte block at p, set where the byte is 0.
 inline unsigned ZeroBits(uintptr_t p) {
@@ -87,12 +88,7 @@ inline size_t ScanLengthNonEmpty(const char *s, size_t bound) {
   const uintptr_t first = start & ~uintptr_t{15};
   const unsigned bits = ZeroBits(first) >> (start - first);
   if (bits != 0) return static_cast<size_t>(__builtin_ctz(bits));
-  size_t at = first + 16 - start;  // the next block, from the start
-  for (; at < kInline; at += 16) {
-    if (at >= bound) return bound;
-    const unsigned more = ZeroBits(start + at);
-    if (more != 0) return at + static_cast<size_t>(__builtin_ctz(more));
-  }
+  const size_t at = first + 16 - start;  // the next block, from the start
   if (at >= bound) return bound;
   return at + strnlen(s + at, bound - at);
 #elif defined(VEL_BLOCK_SCAN)
