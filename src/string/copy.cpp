@@ -60,11 +60,15 @@ errno_t CopyBounded(Char *dest, size_t dest_size, const Char *src, size_t count)
   if (code != ESUCCESS) return code;
   if (dest != src) {
     if (VEL_UNLIKELY(RunsOverlap(dest, src, m))) return Cleared(dest, EOVERLAP_CLEARED);
-    // The terminator first, so that the copy can end the call; the runs are
-    // disjoint through position m.
-    dest[m] = Char{0};
-    if (m != 0) return CopyDisjoint(dest, src, m * sizeof(Char), dest_size);
-    return ESUCCESS;
+    if constexpr (sizeof(Char) == 1) {
+      // The terminator first, so that the copy can end the call; the runs
+      // are disjoint through position m. (The wide form, whose scan is a
+      // call, keeps its frame either way and gains nothing.)
+      dest[m] = Char{0};
+      if (m != 0) return CopyDisjoint(dest, src, m, dest_size);
+      return ESUCCESS;
+    }
+    if (m != 0) CopyDisjoint(dest, src, m * sizeof(Char), dest_size);
   }
   dest[m] = Char{0};
   return ESUCCESS;
