@@ -1,6 +1,7 @@
 // String functions against glibc, each pair on the same data and the same
-// addresses: strcpy_s vs strcpy, strncpy_s vs strnlen + memcpy, strcat_s vs
-// strcat, strtok_s vs strtok_r. Each pair is registered as "<case>/ours" and
+// addresses: strcpy_s vs strcpy and vs strnlen + memcpy, strncpy_s vs
+// strnlen + memcpy, strcat_s vs strcat and vs strnlen + strnlen + memcpy, the
+// wide forms vs wcsnlen + wmemcpy, strtok_s vs strtok_r. Each pair is registered as "<case>/ours" and
 // "<case>/glibc"; bench/ratios.py turns a JSON run into ours/glibc ratios.
 // Compiled with -fno-builtin, so glibc's functions are really called.
 #include <libproperty.h>
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -101,6 +103,73 @@ void Strcat(benchmark::State &state, size_t length) {
   });
 }
 
+// What strcat_s must do at least: the destination's length, the source's
+// within the room left, one copy with the terminator.
+void StrnlenMemcpyAppend(benchmark::State &state, size_t length) {
+  Letters(length);
+  memcpy(dest, src, length + 1);
+  Run(state, [length] {
+    dest[length] = '\0';
+    const size_t held = strnlen(dest, kBuffer);
+    const size_t n = strnlen(src, kBuffer - held);
+    benchmark::DoNotOptimize(memcpy(dest + held, src, n + 1));
+  });
+}
+
+// The wide forms on the same lengths, in wide characters.
+constexpr size_t kWideBuffer = kBuffer / sizeof(wchar_t);
+alignas(64) wchar_t wsrc[kWideBuffer];
+alignas(64) wchar_t wdest[kWideBuffer];
+
+void WideLetters(size_t length) {
+  for (size_t i = 0; i < length; ++i) wsrc[i] = static_cast<wchar_t>(L'a' + i % 26);
+  wsrc[length] = L'\0';
+}
+
+void WcscpyS(benchmark::State &state, size_t length) {
+  WideLetters(length);
+  Run(state, [] { benchmark::DoNotOptimize(wcscpy_s(wdest, kWideBuffer, wsrc)); });
+}
+void WcsnlenWmemcpyWhole(benchmark::State &state, size_t length) {
+  WideLetters(length);
+  Run(state, [] {
+    const size_t n = wcsnlen(wsrc, kWideBuffer);
+    benchmark::DoNotOptimize(wmemcpy(wdest, wsrc, n + 1));
+  });
+}
+void WcsncpyS(benchmark::State &state, size_t length) {
+  const size_t count = length + 16;
+  WideLetters(length);
+  Run(state, [count] { benchmark::DoNotOptimize(wcsncpy_s(wdest, kWideBuffer, wsrc, count)); });
+}
+void WcsnlenWmemcpy(benchmark::State &state, size_t length) {
+  const size_t count = length + 16;
+  WideLetters(length);
+  Run(state, [count] {
+    const size_t n = wcsnlen(wsrc, count);
+    wmemcpy(wdest, wsrc, n);
+    wdest[n] = L'\0';
+  });
+}
+void WcscatS(benchmark::State &state, size_t length) {
+  WideLetters(length);
+  wmemcpy(wdest, wsrc, length + 1);
+  Run(state, [length] {
+    wdest[length] = L'\0';
+    benchmark::DoNotOptimize(wcscat_s(wdest, kWideBuffer, wsrc));
+  });
+}
+void WcsnlenWmemcpyAppend(benchmark::State &state, size_t length) {
+  WideLetters(length);
+  wmemcpy(wdest, wsrc, length + 1);
+  Run(state, [length] {
+    wdest[length] = L'\0';
+    const size_t held = wcsnlen(wdest, kWideBuffer);
+    const size_t n = wcsnlen(wsrc, kWideBuffer - held);
+    benchmark::DoNotOptimize(wmemcpy(wdest + held, wsrc, n + 1));
+  });
+}
+
 // A 4 KiB line of comma-separated fields of 6 to 12 characters. Both sides
 // restore it with one memcpy per run, a small share of the time.
 void CsvLine() {
@@ -128,10 +197,19 @@ void Tokens(benchmark::State &state) {
 
 const int kRegistered = [] {
   for (size_t n : {8, 31, 32, 200, 4000}) RegisterPair("strcpy_s", n, StrcpyS, Strcpy);
-  for (size_t n : {1, 8, 15, 16, 31, 32, 63, 64, 100, 200, 255, 256, 511, 1000, 4000})
-    RegisterPair("strcpy_s_vs_strnlen_memcpy", n, StrcpyS, StrnlenMemcpyWhole);
-  for (size_t n : {8, 32, 200, 4000}) RegisterPair("strncpy_s", n, StrncpyS, StrnlenMemcpy);
   for (size_t n : {8, 100, 2000}) RegisterPair("strcat_s", n, StrcatS, Strcat);
+  // Lengths from 1 to 4000: each side of the piece widths and powers of two.
+  // The wide lengths stop at 2000, the same bytes as 8000 narrow characters.
+  for (size_t n : {1, 2, 3, 4, 7, 8, 15, 16, 17, 31, 32, 33, 48, 63, 64, 65, 100, 127, 128, 129,
+                   200, 255, 256, 257, 511, 512, 1000, 1024, 2000, 2048, 3000, 4000}) {
+    RegisterPair("strcpy_s_vs_strnlen_memcpy", n, StrcpyS, StrnlenMemcpyWhole);
+    RegisterPair("strncpy_s", n, StrncpyS, StrnlenMemcpy);
+    RegisterPair("strcat_s_vs_strnlen_memcpy", n, StrcatS, StrnlenMemcpyAppend);
+    if (n > 2000) continue;
+    RegisterPair("wcscpy_s_vs_wcsnlen_wmemcpy", n, WcscpyS, WcsnlenWmemcpyWhole);
+    RegisterPair("wcsncpy_s", n, WcsncpyS, WcsnlenWmemcpy);
+    RegisterPair("wcscat_s_vs_wcsnlen_wmemcpy", n, WcscatS, WcsnlenWmemcpyAppend);
+  }
   RegisterPair("strtok_s/4KiB_csv", Tokens<strtok_s>, Tokens<strtok_r>);
   return 0;
 }();

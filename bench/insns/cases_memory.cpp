@@ -90,3 +90,22 @@ FILL_PAIR("memset_sOptTc", memset_sOptTc, 33)
     for (long i = 0; i < n; ++i) insns::Keep(fn(g_dest, g_src + 1, count));              \
   }
 COPY_PAIR_ODD("memcpy_sOptAsm", memcpy_sOptAsm, memcpy, 16)
+
+// Across the sizes where the routes change, up to a page.
+COPY_PAIR("memcpy_s", memcpy_s, memcpy, 1)
+COPY_PAIR("memcpy_s", memcpy_s, memcpy, 32)
+COPY_PAIR("memcpy_s", memcpy_s, memcpy, 64)
+COPY_PAIR("memcpy_s", memcpy_s, memcpy, 128)
+COPY_PAIR("memcpy_s", memcpy_s, memcpy, 1024)
+COPY_PAIR("memcpy_s", memcpy_s, memcpy, 4096)
+COPY_PAIR("memmove_s", memmove_s, memmove, 64)
+COPY_PAIR("memmove_s", memmove_s, memmove, 1024)
+COPY_PAIR("memmove_s", memmove_s, memmove, 4096)
+FILL_PAIR("memset_s", memset_s, 8)
+FILL_PAIR("memset_s", memset_s, 256)
+FILL_PAIR("memset_s", memset_s, 1024)
+FILL_PAIR("memset_s", memset_s, 4096)
+COPY_PAIR("memcpy_sOptAsm", memcpy_sOptAsm, memcpy, 256)
+COPY_PAIR("memcpy_sOptTc", memcpy_sOptTc, memcpy, 256)
+FILL_PAIR("memset_sOptAsm", memset_sOptAsm, 256)
+FILL_PAIR("memset_sOptTc", memset_sOptTc, 256)

@@ -11,8 +11,8 @@ namespace {
 
 alignas(64) char g_dest[4096];
 alignas(64) char g_src[4096];
-alignas(64) wchar_t g_wdest[1024];
-alignas(64) wchar_t g_wsrc[1024];
+alignas(64) wchar_t g_wdest[4096];
+alignas(64) wchar_t g_wsrc[4096];
 
 // `length` letters and a terminator in both sources.
 void Letters(size_t length) {
@@ -59,7 +59,7 @@ wchar_t *WcsnlenWmemcpy(wchar_t *dest, const wchar_t *src, size_t count) {
   INSNS_CASE("wcscpy_s/" #length "/ours") {                                              \
     Letters(length);                                                                     \
     auto fn = insns::Opaque(&wcscpy_s);                                                  \
-    for (long i = 0; i < n; ++i) insns::Keep(fn(g_wdest, 1024, g_wsrc));                 \
+    for (long i = 0; i < n; ++i) insns::Keep(fn(g_wdest, 4096, g_wsrc));                 \
   }                                                                                      \
   INSNS_CASE("wcscpy_s/" #length "/glibc") {                                             \
     Letters(length);                                                                     \
@@ -81,7 +81,7 @@ wchar_t *WcsnlenWmemcpy(wchar_t *dest, const wchar_t *src, size_t count) {
   INSNS_CASE("wcsncpy_s/" #length "/ours") {                                             \
     Letters(length);                                                                     \
     auto fn = insns::Opaque(&wcsncpy_s);                                                 \
-    for (long i = 0; i < n; ++i) insns::Keep(fn(g_wdest, 1024, g_wsrc, length + 16));    \
+    for (long i = 0; i < n; ++i) insns::Keep(fn(g_wdest, 4096, g_wsrc, length + 16));    \
   }                                                                                      \
   INSNS_CASE("wcsncpy_s/" #length "/glibc") {                                            \
     Letters(length);                                                                     \
@@ -89,6 +89,32 @@ wchar_t *WcsnlenWmemcpy(wchar_t *dest, const wchar_t *src, size_t count) {
   }
 
 STRCPY_PAIR(8)
+STRCPY_PAIR(32)
 STRCPY_PAIR(256)
+STRCPY_PAIR(4000)
 STRNCPY_PAIR(8)
+STRNCPY_PAIR(32)
 STRNCPY_PAIR(256)
+STRNCPY_PAIR(4000)
+
+// Appends a text as long as the one held, cut back to its length first.
+#define STRCAT_PAIR(length)                                                              \
+  INSNS_CASE("strcat_s/" #length "/ours") {                                              \
+    Letters(length);                                                                     \
+    auto fn = insns::Opaque(&strcat_s);                                                  \
+    for (long i = 0; i < n; ++i) {                                                       \
+      g_dest[length] = '\0';                                                             \
+      insns::Keep(fn(g_dest, sizeof g_dest, g_src));                                     \
+    }                                                                                    \
+  }                                                                                      \
+  INSNS_CASE("strcat_s/" #length "/glibc") {                                             \
+    Letters(length);                                                                     \
+    auto fn = insns::Opaque(&strcat);                                                    \
+    for (long i = 0; i < n; ++i) {                                                       \
+      g_dest[length] = '\0';                                                             \
+      insns::Keep(fn(g_dest, g_src));                                                    \
+    }                                                                                    \
+  }
+
+STRCAT_PAIR(8)
+STRCAT_PAIR(200)

@@ -106,6 +106,49 @@ constexpr auto kFillBytes = MakeFillTable(2, std::make_index_sequence<kFillInlin
 
 inline bool Aligned8(const void *p) { return (Addr(p) & 7) == 0; }
 
+#if defined(__x86_64__)
+// The success test of memcpy_s (CopyAccepted: one fused compare-and-branch
+// per condition), then the count bound of the tables and the alignment test.
+template <size_t kSizeLimit>
+inline errno_t CopySmall(void *dest, size_t dest_size, const void *src, size_t count) {
+  if (VEL_UNLIKELY(!CopyAccepted<kSizeLimit>(dest, dest_size, src, count))) {
+    return ClassifyCopy(dest, dest_size, src, count);
+  }
+  const size_t m = count - 1;
+  if (VEL_UNLIKELY(m >= kCopyInlineMax)) return CopyAny(dest, src, count, dest_size);
+  if (VEL_UNLIKELY(((Addr(dest) | Addr(src)) & 7) != 0)) {
+    return kCopyBytes.routes[m](dest, dest_size, src, count);
+  }
+  return kCopyWide.routes[m](dest, dest_size, src, count);
+}
+
+// Past the tables' range the fill takes the short fill's 33..64-byte class
+// straight through, as memset_s does, and FillMid after it.
+template <size_t kSizeLimit>
+inline errno_t FillSmall(void *dest, size_t dest_size, int fill, size_t count) {
+  if (VEL_LIKELY(FillAccepted<kSizeLimit>(dest, dest_size, count))) {
+    static_assert(kFillInlineMax == 32 && kShortFillMax == 64);
+    if (VEL_UNLIKELY(count > kFillInlineMax)) {
+      if (count > kShortFillMax) return FillMid(dest, dest_size, fill, count);
+      const auto v = FillPattern(fill);
+      auto *to = static_cast<unsigned char *>(dest);
+      short_copy::Store<16>(to, v);
+      short_copy::Store<16>(to + 16, v);
+      short_copy::Store<16>(to + count - 32, v);
+      short_copy::Store<16>(to + count - 16, v);
+      return short_copy::Zero<30>();
+    }
+    if (count == 0) return ESUCCESS;
+    const auto *table = &kFillBytes;
+    if (Aligned8(dest)) {
+      if (fill == 0) table = &kFillZero;
+      else if (fill == 0xFF) table = &kFillOnes;
+    }
+    return table->routes[count - 1](dest, fill);
+  }
+  return ClassifyFill(dest, dest_size, fill, count);
+}
+#else
 // The success test of memcpy_s as a run of compare-and-branch pairs, one per
 // condition (each a single fused operation on x86-64), with the count bound of
 // the tables among them: m = count - 1 and g = dest - src, so that g > m and
@@ -122,7 +165,11 @@ inline errno_t CopySmall(void *dest, size_t dest_size, const void *src, size_t c
   if (VEL_UNLIKELY(s == 0)) return ClassifyCopy(dest, dest_size, src, count);
   if (VEL_UNLIKELY(g <= m)) return ClassifyCopy(dest, dest_size, src, count);
   if (VEL_UNLIKELY(-g <= m)) return ClassifyCopy(dest, dest_size, src, count);
+#if defined(VEL_MID_COPY)
+  if (VEL_UNLIKELY(m >= kCopyInlineMax)) return CopyAny(dest, src, count, dest_size);
+#else
   if (VEL_UNLIKELY(m >= kCopyInlineMax)) return CopyLong(dest, dest_size, src, count);
+#endif
   if (VEL_UNLIKELY(((d | s) & 7) != 0)) return kCopyBytes.routes[m](dest, dest_size, src, count);
   return kCopyWide.routes[m](dest, dest_size, src, count);
 }
@@ -130,7 +177,11 @@ inline errno_t CopySmall(void *dest, size_t dest_size, const void *src, size_t c
 template <size_t kSizeLimit>
 inline errno_t FillSmall(void *dest, size_t dest_size, int fill, size_t count) {
   if (VEL_LIKELY(FillAccepted<kSizeLimit>(dest, dest_size, count))) {
+#if defined(__x86_64__)
+    if (VEL_UNLIKELY(count > kFillInlineMax)) return FillAny(dest, fill, count, dest_size);
+#else
     if (VEL_UNLIKELY(count > kFillInlineMax)) return FillLong(dest, dest_size, fill, count);
+#endif
     if (count == 0) return ESUCCESS;
     const auto *table = &kFillBytes;
     if (Aligned8(dest)) {
@@ -142,23 +193,25 @@ inline errno_t FillSmall(void *dest, size_t dest_size, int fill, size_t count) {
   return ClassifyFill(dest, dest_size, fill, count);
 }
 
+#endif
+
 }  // namespace
 }  // namespace vel
 
 using namespace vel;
 
-VEL_EXPORT errno_t memcpy_sOptAsm(void *dest, size_t dest_size, const void *src, size_t count) {
+VEL_EXPORT VEL_HOT errno_t memcpy_sOptAsm(void *dest, size_t dest_size, const void *src, size_t count) {
   return CopySmall<SIZE_LIMIT>(dest, dest_size, src, count);
 }
 
-VEL_EXPORT errno_t memcpy_sOptTc(void *dest, size_t dest_size, const void *src, size_t count) {
+VEL_EXPORT VEL_HOT errno_t memcpy_sOptTc(void *dest, size_t dest_size, const void *src, size_t count) {
   return CopySmall<SIZE_MAX>(dest, dest_size, src, count);
 }
 
-VEL_EXPORT errno_t memset_sOptAsm(void *dest, size_t dest_size, int fill, size_t count) {
+VEL_EXPORT VEL_HOT errno_t memset_sOptAsm(void *dest, size_t dest_size, int fill, size_t count) {
   return FillSmall<SIZE_LIMIT>(dest, dest_size, fill, count);
 }
 
-VEL_EXPORT errno_t memset_sOptTc(void *dest, size_t dest_size, int fill, size_t count) {
+VEL_EXPORT VEL_HOT errno_t memset_sOptTc(void *dest, size_t dest_size, int fill, size_t count) {
   return FillSmall<SIZE_MAX>(dest, dest_size, fill, count);
 }

@@ -14,6 +14,11 @@
 // (misaligned pointers to the byte route, counts above the inline range to
 // CopyLong or FillLong) and failing ones to the shared classifier, so results
 // and clearing are those of memcpy_s and memset_s.
+//
+// The tables hold 32-bit offsets from their own start, so they need no
+// relocation when the library is loaded and stay in shared read-only pages.
+// Each route is a sized symbol of its own, so that profilers can tell them
+// apart.
 
 #if defined(__ARM_FEATURE_BTI_DEFAULT) && __ARM_FEATURE_BTI_DEFAULT
 #define VEL_ENTRY bti c
@@ -124,13 +129,34 @@
 
 // ---------------------------------------------------------------- routes --
 
+// A local, sized code symbol: ROUTE name ... END_ROUTE name.
+.macro ROUTE name
+  .type \name, %function
+\name:
+.endm
+
+.macro END_ROUTE name
+  .size \name, . - \name
+.endm
+
+// Jumps to the route that entry \index (a register) of \table names. adrp
+// reaches the table wherever the linker puts it (adr would reach only 1 MiB);
+// the tables start a page each, so adrp alone gives the address, without the
+// add of its low bits, which saves an instruction on every call.
+.macro DISPATCH_PAGE table, index
+  adrp x17, \table
+  ldrsw x16, [x17, \index, lsl #2]
+  add x16, x17, x16
+  br x16
+.endm
+
 // Wide copy of \n bytes between 8-aligned pointers: x2 = src, x9 = dest - src,
 // x0 = 0. From 16 bytes up, 16-byte blocks from the start and one final piece
 // ending at byte \n; below 16, one piece from the start and one ending at
 // byte \n. A single piece is stored at src + x9, more need the destination in
 // x11.
 .macro COPY_WIDE n
-vel_copy_wide_\n:
+ROUTE vel_copy_wide_\n
   VEL_ROUTE
   .if \n == 1 || \n == 2 || \n == 4 || \n == 8 || \n == 16
     LOAD_PIECE \n, 0, x2, 0
@@ -169,11 +195,12 @@ vel_copy_wide_\n:
     .endif
   .endif
   ret
+END_ROUTE vel_copy_wide_\n
 .endm
 
 // Byte copy of \n bytes, first to last: x0 = dest, x2 = src.
 .macro COPY_BYTES n
-vel_copy_bytes_\n:
+ROUTE vel_copy_bytes_\n
   VEL_ROUTE
   .set vel_i, 0
   .rept \n
@@ -183,6 +210,7 @@ vel_copy_bytes_\n:
   .endr
   mov w0, #0
   ret
+END_ROUTE vel_copy_bytes_\n
 .endm
 
 // One fill piece of \size bytes (1, 2, 4, 8 or 16) from register \r.
@@ -228,21 +256,23 @@ vel_copy_bytes_\n:
 .endm
 
 .macro FILL_ZERO n
-vel_fill_zero_\n:
+ROUTE vel_fill_zero_\n
   VEL_ROUTE
   FILL_WIDE \n, zr
+END_ROUTE vel_fill_zero_\n
 .endm
 
 .macro FILL_ONES n
-vel_fill_ones_\n:
+ROUTE vel_fill_ones_\n
   VEL_ROUTE
   mov x10, #-1
   FILL_WIDE \n, 10
+END_ROUTE vel_fill_ones_\n
 .endm
 
 // Byte fill of \n bytes with the low byte of w2, first to last.
 .macro FILL_BYTES n
-vel_fill_bytes_\n:
+ROUTE vel_fill_bytes_\n
   VEL_ROUTE
   .set vel_i, 0
   .rept \n
@@ -251,7 +281,13 @@ vel_fill_bytes_\n:
   .endr
   mov w0, #0
   ret
+END_ROUTE vel_fill_bytes_\n
 .endm
+
+// Entries in front of the fill tables of the all-ones and byte routes, from
+// the zero table's start.
+#define VEL_FILL_ONES 64
+#define VEL_FILL_BYTES (VEL_FILL_ONES + 33)
 
 #define VEL_COUNTS_32 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, \
   17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32
@@ -279,9 +315,7 @@ memcpy_sOptAsm:
   ccmp x9, x3, #0, ne               // hs: dest - src >= count
   ccmn x9, x3, #2, hs               // ls: src - dest >= count (x9 + count <= 2^64)
   b.hi vel_copy_other_asm
-  adr x17, vel_copy_wide_table
-  ldr x16, [x17, x3, lsl #3]
-  br x16
+  DISPATCH_PAGE vel_copy_wide_table, x3
   .size memcpy_sOptAsm, . - memcpy_sOptAsm
 
   .globl memcpy_sOptTc
@@ -298,14 +332,12 @@ memcpy_sOptTc:
   ccmp x9, x3, #0, ne
   ccmn x9, x3, #2, hs
   b.hi vel_copy_other_tc
-  adr x17, vel_copy_wide_table
-  ldr x16, [x17, x3, lsl #3]
-  br x16
+  DISPATCH_PAGE vel_copy_wide_table, x3
   .size memcpy_sOptTc, . - memcpy_sOptTc
 
-// A call the chain turned away, with x8 = count - 1 and x9 = dest - src: the
-// exact test of memcpy_s (of the Tc form: without the size limit), then the
-// route it calls for.
+// A call the chain turned away, with x8 = count - 1, x9 = dest - src and
+// x10 = dest | src (from the entry): the exact test of memcpy_s (of the Tc
+// form: without the size limit), then the route it calls for.
 .macro COPY_OTHER_TAIL
   ccmp x0, #0, #4, lo
   ccmp x2, #0, #4, ne
@@ -314,41 +346,41 @@ memcpy_sOptTc:
   b.hs VEL_CLASSIFY_COPY
   cmp x3, #64
   b.hi VEL_COPY_LONG
-  orr x10, x0, x2
   tst x10, #7
   b.ne vel_copy_misaligned
   mov x0, #0
-  adr x17, vel_copy_wide_table
-  ldr x16, [x17, x3, lsl #3]
-  br x16
+  DISPATCH_PAGE vel_copy_wide_table, x3
 .endm
 
-vel_copy_other_asm:
+ROUTE vel_copy_other_asm
   add x0, x2, x9
   sub x8, x3, #1
   tst x1, #0xffffffff80000000
   ccmp x8, x1, #2, eq
   COPY_OTHER_TAIL
-vel_copy_other_tc:
+END_ROUTE vel_copy_other_asm
+ROUTE vel_copy_other_tc
   add x0, x2, x9
   sub x8, x3, #1
   cmp x8, x1
   COPY_OTHER_TAIL
-vel_copy_misaligned:
-  adr x17, vel_copy_bytes_table
-  ldr x16, [x17, x3, lsl #3]
-  br x16
+END_ROUTE vel_copy_other_tc
+ROUTE vel_copy_misaligned
+  DISPATCH_PAGE vel_copy_bytes_table, x3
+END_ROUTE vel_copy_misaligned
 
 // Table entries for counts the chain accepts but no inline route serves; the
 // arguments are still in place, dest as src + x9.
-vel_copy_zero:
+ROUTE vel_copy_zero
   VEL_ROUTE
   add x0, x2, x9
   b VEL_CLASSIFY_COPY
-vel_copy_long:
+END_ROUTE vel_copy_zero
+ROUTE vel_copy_long
   VEL_ROUTE
   add x0, x2, x9
   b VEL_COPY_LONG
+END_ROUTE vel_copy_long
 
 .irp n, VEL_COUNTS_64
   COPY_WIDE \n
@@ -374,9 +406,7 @@ memset_sOptAsm:
   ccmp x3, x1, #2, eq               // ls: count <= dest_size
   ccmp x0, #0, #4, ls               // ne: dest non-null
   b.eq vel_fill_other_asm
-  adr x17, vel_fill_zero_table
-  ldr x16, [x17, x3, lsl #3]
-  br x16
+  DISPATCH_PAGE vel_fill_zero_table, x3
   .size memset_sOptAsm, . - memset_sOptAsm
 
   .globl memset_sOptTc
@@ -389,47 +419,48 @@ memset_sOptTc:
   ccmp x3, x1, #2, eq
   ccmp x0, #0, #4, ls
   b.eq vel_fill_other_tc
-  adr x17, vel_fill_zero_table
-  ldr x16, [x17, x3, lsl #3]
-  br x16
+  DISPATCH_PAGE vel_fill_zero_table, x3
   .size memset_sOptTc, . - memset_sOptTc
 
+// The tables of the all-ones and byte routes follow the zero table: their
+// entries are reached from the zero table's start with the count moved past
+// the tables in front (VEL_FILL_ONES, VEL_FILL_BYTES entries).
 .macro FILL_OTHER_TAIL
   ccmp x3, x1, #2, ne               // ls: count <= dest_size
   b.hi VEL_CLASSIFY_FILL
   cmp x3, #32
   b.hi VEL_FILL_LONG
   cbz x3, vel_fill_nothing
-  adr x17, vel_fill_bytes_table
+  add x16, x3, #VEL_FILL_BYTES
   tst x0, #7
-  b.ne vel_fill_dispatch
-  adr x16, vel_fill_zero_table
-  cmp w2, #0
-  csel x17, x16, x17, eq
-  adr x16, vel_fill_ones_table
+  b.ne 1f
+  add x15, x3, #VEL_FILL_ONES
   cmp w2, #255
-  csel x17, x16, x17, eq
-  ldr x16, [x17, x3, lsl #3]
-  br x16
+  csel x16, x15, x16, eq
+  cmp w2, #0
+  csel x16, x3, x16, eq
+1:
+  DISPATCH_PAGE vel_fill_zero_table, x16
 .endm
 
-vel_fill_other_asm:
+ROUTE vel_fill_other_asm
   tst x1, #0xffffffff80000000
   ccmp x0, #0, #4, eq
   FILL_OTHER_TAIL
-vel_fill_other_tc:
+END_ROUTE vel_fill_other_asm
+ROUTE vel_fill_other_tc
   cmp x0, #0
   FILL_OTHER_TAIL
-vel_fill_dispatch:
-  ldr x16, [x17, x3, lsl #3]
-  br x16
-vel_fill_nothing:
+END_ROUTE vel_fill_other_tc
+ROUTE vel_fill_nothing
   VEL_ROUTE
   mov w0, #0
   ret
-vel_fill_long:
+END_ROUTE vel_fill_nothing
+ROUTE vel_fill_long
   VEL_ROUTE
   b VEL_FILL_LONG
+END_ROUTE vel_fill_long
 
 .irp n, VEL_COUNTS_32
   FILL_ZERO \n
@@ -447,41 +478,55 @@ vel_fill_long:
 
 // Entry i serves count i: the chains accept counts below 128 (copy) and 64
 // (fill), so beside the routes for counts 1..64 (copy) and 1..32 (fill) the
-// tables hold entry 0 and entries that hand larger counts on. Absolute addresses, relocated at load time and read-only after
-// that; adr reaches them from the code (within 1 MiB).
-  .section .data.rel.ro, "aw"
-  .p2align 3
+// tables hold entry 0 and entries that hand larger counts on. Each entry is
+// the route's offset from its table's start. The copy tables and the zero
+// fill table start a page each (4 KiB), so that adrp alone reaches them (the
+// padding is file space only, never touched); the fill tables of the
+// all-ones and byte routes follow the zero table.
+#define VEL_ENTRY_OF(table, route) .word route - table
+
+  .section .rodata, "a"
+  .p2align 12
 vel_copy_wide_table:
-  .xword vel_copy_zero
+  VEL_ENTRY_OF(vel_copy_wide_table, vel_copy_zero)
 .irp n, VEL_COUNTS_64
-  .xword vel_copy_wide_\n
+  VEL_ENTRY_OF(vel_copy_wide_table, vel_copy_wide_\n)
 .endr
 .rept 127 - 64
-  .xword vel_copy_long
+  VEL_ENTRY_OF(vel_copy_wide_table, vel_copy_long)
 .endr
+  .p2align 12
 vel_copy_bytes_table:  // counts 1..64 only: the exact test sends the rest elsewhere
-  .xword vel_copy_zero
+  VEL_ENTRY_OF(vel_copy_bytes_table, vel_copy_zero)
 .irp n, VEL_COUNTS_64
-  .xword vel_copy_bytes_\n
+  VEL_ENTRY_OF(vel_copy_bytes_table, vel_copy_bytes_\n)
 .endr
+
+  .p2align 12
 vel_fill_zero_table:
-  .xword vel_fill_nothing
+  VEL_ENTRY_OF(vel_fill_zero_table, vel_fill_nothing)
 .irp n, VEL_COUNTS_32
-  .xword vel_fill_zero_\n
+  VEL_ENTRY_OF(vel_fill_zero_table, vel_fill_zero_\n)
 .endr
 .rept 63 - 32
-  .xword vel_fill_long
+  VEL_ENTRY_OF(vel_fill_zero_table, vel_fill_long)
 .endr
 vel_fill_ones_table:  // ones and bytes: counts 1..32, from the exact test
-  .xword vel_fill_nothing
+  VEL_ENTRY_OF(vel_fill_zero_table, vel_fill_nothing)
 .irp n, VEL_COUNTS_32
-  .xword vel_fill_ones_\n
+  VEL_ENTRY_OF(vel_fill_zero_table, vel_fill_ones_\n)
 .endr
 vel_fill_bytes_table:
-  .xword vel_fill_nothing
+  VEL_ENTRY_OF(vel_fill_zero_table, vel_fill_nothing)
 .irp n, VEL_COUNTS_32
-  .xword vel_fill_bytes_\n
+  VEL_ENTRY_OF(vel_fill_zero_table, vel_fill_bytes_\n)
 .endr
+.if vel_fill_ones_table - vel_fill_zero_table != 4 * VEL_FILL_ONES
+  .error "VEL_FILL_ONES does not match the fill tables"
+.endif
+.if vel_fill_bytes_table - vel_fill_zero_table != 4 * VEL_FILL_BYTES
+  .error "VEL_FILL_BYTES does not match the fill tables"
+.endif
 
   .section .note.GNU-stack, "", %progbits
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "core/short_copy.h"
 
 #include <cstring>
 
@@ -46,6 +47,43 @@ inline __attribute__((always_inline)) bool CopyAccepted(void *dest, size_t dest_
   }
 #undef VEL_COPY_ACCEPTED
   return accepted;
+#elif defined(__x86_64__)
+  // One fused compare-and-branch per condition, each falling through on
+  // success, on values computed before the first: the compiler's own form
+  // of the test turns flags into registers and combines them, a longer
+  // chain. m = count - 1: d - s > m and s - d > m say that each pointer lies
+  // at least count past the other.
+  const uintptr_t d = Addr(dest);
+  const uintptr_t s = Addr(src);
+  const size_t m = count - 1;
+  if constexpr (kLimit == SIZE_MAX) {
+    asm goto("cmp %[size], %[m]\n\tjae %l[refused]\n\t"
+             "test %[d], %[d]\n\tje %l[refused]\n\t"
+             "test %[s], %[s]\n\tje %l[refused]\n\t"
+             "cmp %[g], %[m]\n\tjae %l[refused]\n\t"
+             "cmp %[h], %[m]\n\tjae %l[refused]"
+             :
+             : [m] "r"(m), [size] "r"(dest_size), [d] "r"(d), [s] "r"(s), [g] "r"(d - s),
+               [h] "r"(s - d)
+             : "cc"
+             : refused);
+  } else {
+    static_assert(kLimit == 0x7fffffff);
+    asm goto("cmp %[size], %[m]\n\tjae %l[refused]\n\t"
+             "cmp $0x7fffffff, %[size]\n\tja %l[refused]\n\t"
+             "test %[d], %[d]\n\tje %l[refused]\n\t"
+             "test %[s], %[s]\n\tje %l[refused]\n\t"
+             "cmp %[g], %[m]\n\tjae %l[refused]\n\t"
+             "cmp %[h], %[m]\n\tjae %l[refused]"
+             :
+             : [m] "r"(m), [size] "r"(dest_size), [d] "r"(d), [s] "r"(s), [g] "r"(d - s),
+               [h] "r"(s - d)
+             : "cc"
+             : refused);
+  }
+  return true;
+refused:
+  return false;
 #else
   const uintptr_t d = Addr(dest);
   const uintptr_t s = Addr(src);
@@ -71,6 +109,21 @@ inline __attribute__((always_inline)) bool MoveAccepted(void *dest, size_t dest_
       : "=@ccne"(accepted), [m] "=&r"(m)
       : [n] "r"(count), [size] "r"(dest_size), [d] "r"(dest), [s] "r"(src));
   return accepted;
+#elif defined(__x86_64__)
+  // As CopyAccepted.
+  static_assert(SIZE_LIMIT == 0x7fffffff);
+  asm goto("cmp %[size], %[m]\n\tjae %l[refused]\n\t"
+           "cmp $0x7fffffff, %[size]\n\tja %l[refused]\n\t"
+           "test %[d], %[d]\n\tje %l[refused]\n\t"
+           "test %[s], %[s]\n\tje %l[refused]\n\t"
+           "cmp %[s], %[d]\n\tje %l[refused]"
+           :
+           : [m] "r"(count - 1), [size] "r"(dest_size), [d] "r"(dest), [s] "r"(src)
+           : "cc"
+           : refused);
+  return true;
+refused:
+  return false;
 #else
   return count - 1 < dest_size && dest_size <= SIZE_LIMIT && dest != nullptr && src != nullptr &&
          dest != src;
@@ -98,6 +151,28 @@ inline __attribute__((always_inline)) bool FillAccepted(void *dest, size_t dest_
         : [n] "r"(count), [size] "r"(dest_size), [d] "r"(dest));
   }
   return accepted;
+#elif defined(__x86_64__)
+  // As CopyAccepted.
+  if constexpr (kLimit == SIZE_MAX) {
+    asm goto("cmp %[size], %[n]\n\tja %l[refused]\n\t"
+             "test %[d], %[d]\n\tje %l[refused]"
+             :
+             : [n] "r"(count), [size] "r"(dest_size), [d] "r"(dest)
+             : "cc"
+             : refused);
+  } else {
+    static_assert(kLimit == 0x7fffffff);
+    asm goto("cmp %[size], %[n]\n\tja %l[refused]\n\t"
+             "cmp $0x7fffffff, %[size]\n\tja %l[refused]\n\t"
+             "test %[d], %[d]\n\tje %l[refused]"
+             :
+             : [n] "r"(count), [size] "r"(dest_size), [d] "r"(dest)
+             : "cc"
+             : refused);
+  }
+  return true;
+refused:
+  return false;
 #else
   return dest != nullptr && dest_size <= kLimit && count <= dest_size;
 #endif
@@ -117,6 +192,65 @@ __attribute__((noinline)) errno_t MoveLong(void *dest, size_t unused, const void
 
 // memset for fills too long to inline, with memset_s's arguments; returns 0.
 __attribute__((noinline)) errno_t FillLong(void *dest, size_t unused, int fill, size_t count);
+
+#if defined(__x86_64__)
+// Longest fill kept inline.
+inline constexpr size_t kShortFillMax = 64;
+
+// Fills count bytes, count > kShortFillMax, with the low byte of fill and
+// returns 0; chosen once when the library is loaded and declared as CopyMid
+// is. Arguments as memset_s's.
+__attribute__((visibility("default"))) int FillMid(void *dest, size_t unused, int fill,
+                                                   size_t count);
+
+// The bytes of a 16-byte piece, all the low byte of fill.
+inline __attribute__((always_inline)) short_copy::Piece<16> FillPattern(int fill) {
+  return short_copy::Piece<16>{} + static_cast<unsigned char>(fill);
+}
+
+// Stores the low byte of fill into count bytes and returns 0, laid out as
+// CopyAny: 32 to 64 bytes fall straight through, longer fills go to FillMid.
+inline __attribute__((always_inline)) int FillAny(void *dest, int fill, size_t count,
+                                                  size_t passed_on) {
+  using short_copy::Zero;
+  auto *to = static_cast<unsigned char *>(dest);
+  auto *end = to + count;
+  if (VEL_LIKELY(count - 32 <= kShortFillMax - 32)) {
+    const auto v = FillPattern(fill);
+    short_copy::Store<16>(to, v);
+    short_copy::Store<16>(to + 16, v);
+    short_copy::Store<16>(end - 32, v);
+    short_copy::Store<16>(end - 16, v);
+    return Zero<10>();
+  }
+  if (count > kShortFillMax) return FillMid(dest, passed_on, fill, count);
+  if (count >= 16) {
+    const auto v = FillPattern(fill);
+    short_copy::Store<16>(to, v);
+    short_copy::Store<16>(end - 16, v);
+    return Zero<11>();
+  }
+  // Below 16 bytes: pieces of one 8-byte pattern.
+  const uint64_t p = 0x0101010101010101u * static_cast<unsigned char>(fill);
+  if (count >= 8) {
+    __builtin_memcpy(to, &p, 8);
+    __builtin_memcpy(end - 8, &p, 8);
+    return Zero<12>();
+  }
+  if (count >= 4) {
+    __builtin_memcpy(to, &p, 4);
+    __builtin_memcpy(end - 4, &p, 4);
+    return Zero<13>();
+  }
+  if (count >= 2) {
+    __builtin_memcpy(to, &p, 2);
+    __builtin_memcpy(end - 2, &p, 2);
+    return Zero<14>();
+  }
+  if (count != 0) to[0] = static_cast<unsigned char>(fill);
+  return 0;
+}
+#endif
 
 }  // namespace vel
 

@@ -9,6 +9,14 @@
 
 #pragma GCC visibility push(hidden)
 
+// On x86-64 the hot exported calls start a 64-byte fetch window, so that
+// their common paths span as few windows as possible: one more costs a cycle.
+#if defined(__x86_64__)
+#define VEL_HOT __attribute__((aligned(64)))
+#else
+#define VEL_HOT
+#endif
+
 namespace vel {
 
 // Longest run CopyShort moves.
@@ -79,11 +87,21 @@ inline __attribute__((always_inline)) void Pieces(unsigned char *to, const unsig
   Store<P>(to + n - P, tail);
 }
 
-// 33 to 64 bytes: the first 32 and the last 32, each as two 16-byte moves
-// addressed from the start.
+// 33 to 64 bytes: the first 32 and the last 32. On AArch64 the last 32 are
+// addressed from the ends of the runs, so that each 32 bytes is one register
+// pair; x86-64 addresses them from the start, which its addressing modes do
+// without an add.
 template <>
 inline __attribute__((always_inline)) void Pieces<32>(unsigned char *to, const unsigned char *from,
                                                       size_t n) {
+#if defined(__aarch64__)
+  const unsigned char *from_end = from + n;
+  unsigned char *to_end = to + n;
+  const Piece<32> head = Load<32>(from);
+  const Piece<32> tail = Load<32>(from_end - 32);
+  Store<32>(to, head);
+  Store<32>(to_end - 32, tail);
+#else
   const Piece<16> a = Load<16>(from);
   const Piece<16> b = Load<16>(from + 16);
   const Piece<16> c = Load<16>(from + n - 32);
@@ -92,6 +110,35 @@ inline __attribute__((always_inline)) void Pieces<32>(unsigned char *to, const u
   Store<16>(to + 16, b);
   Store<16>(to + n - 32, c);
   Store<16>(to + n - 16, d);
+#endif
+}
+
+// 0, made where it is returned: the compiler would otherwise send every size
+// class through one shared return with a jump of its own, which costs a
+// taken branch per call. K tells the places apart.
+template <int K>
+inline __attribute__((always_inline)) int Zero() {
+  int zero;
+  asm("xor %k0, %k0 # %c1" : "=r"(zero) : "i"(K));
+  return zero;
+}
+
+// 65 to 128 bytes: the first 64 and the last 64, each as four 16-byte moves.
+template <>
+inline __attribute__((always_inline)) void Pieces<64>(unsigned char *to, const unsigned char *from,
+                                                      size_t n) {
+  const Piece<16> a = Load<16>(from), b = Load<16>(from + 16);
+  const Piece<16> c = Load<16>(from + 32), d = Load<16>(from + 48);
+  const Piece<16> e = Load<16>(from + n - 64), f = Load<16>(from + n - 48);
+  const Piece<16> g = Load<16>(from + n - 32), h = Load<16>(from + n - 16);
+  Store<16>(to, a);
+  Store<16>(to + 16, b);
+  Store<16>(to + 32, c);
+  Store<16>(to + 48, d);
+  Store<16>(to + n - 64, e);
+  Store<16>(to + n - 48, f);
+  Store<16>(to + n - 32, g);
+  Store<16>(to + n - 16, h);
 }
 
 // The two halves of CopyShort: 1 to 15 bytes, and 16 to 64.
@@ -147,55 +194,100 @@ inline __attribute__((always_inline)) void CopyShort(void *dest, const void *src
 }
 
 // Longest copy CopyLong keeps out of memcpy. On AArch64 the call, its GOT
-// load and the frame it needs cost more than 32 pairs of 16-byte moves; on
-// x86-64 the C library's wider vector moves win sooner.
+// load and the frame it needs cost more than 32 pairs of 16-byte moves.
+// x86-64 has CopyMid instead (below).
 #if defined(__aarch64__)
 #define VEL_BLOCK_COPY 1
 inline constexpr size_t kBlockCopyMax = 512;
-#else
-inline constexpr size_t kBlockCopyMax = kShortCopyMax;
 #endif
 
+#if !defined(__x86_64__)
 // Copies n bytes, n > kShortCopyMax, between runs that do not overlap, and
 // returns 0. Out of line, so that the callers' short paths need no frame; its
 // arguments sit where memcpy_s has them, so that a tail call moves nothing.
 int CopyLong(void *dest, size_t unused, const void *src, size_t n);
-
-#if defined(__x86_64__)
-// On x86-64 a call into the C library from inside a checked call costs as
-// much as the move of a few hundred bytes, and past kShortCopyMax the 16-byte
-// moves of the baseline instruction set lose to the C library's wider ones.
-// Runs of kMidCopyMin to kMidCopyMax bytes therefore go to CopyMid, chosen
-// once when the library is loaded: 32-byte moves where the processor has
-// AVX2, memmove otherwise. Callers reach it with a jump, without a frame.
-#define VEL_MID_COPY 1
-inline constexpr size_t kMidCopyMin = kShortCopyMax + 1;
-inline constexpr size_t kMidCopyMax = 256;
-
-// Copies n bytes, kMidCopyMin <= n <= kMidCopyMax, and returns 0. Everything
-// is read before anything is written, so the runs may overlap (the result is
-// then that of memmove). Arguments as CopyLong's.
-int CopyMid(void *dest, size_t unused, const void *src, size_t n);
 #endif
 
+#if defined(__x86_64__)
+// On x86-64 a checked call competes with C library routines that reach most
+// sizes with one or two predicted branches: every further taken branch, call
+// level or fetch window costs a cycle, a tenth of such a call. So the short
+// range falls straight through for 32 to 64 bytes (the size class the C
+// library serves fastest), the other classes up to 128 bytes take one or two
+// branches each, and everything longer leaves with one jump to CopyMid,
+// chosen once when the library is loaded: 32-byte moves where the processor
+// has AVX2, memmove otherwise. Up to 128 bytes 16-byte moves keep pace with
+// 32-byte ones (both store one piece a cycle); past that they fall behind.
+#define VEL_MID_COPY 1
+
+// Longest run CopyAny moves inline.
+inline constexpr size_t kInlineCopyMax = 128;
+
+// Copies n bytes, n > kInlineCopyMax, and returns 0. The runs may overlap
+// (the result is then that of memmove). Its arguments sit where memcpy_s has
+// them, so that a tail call moves nothing. Resolved when the library is
+// loaded, so every caller reaches it through its GOT entry: declared with
+// default visibility (the version script still keeps it out of the dynamic
+// symbol table), calls from other files jump through that entry, where a
+// hidden declaration would make them call a PLT stub that jumps through it.
+__attribute__((visibility("default"))) int CopyMid(void *dest, size_t unused, const void *src,
+                                                   size_t n);
+
+// Copies n bytes, n >= 1, and returns 0, for callers to pass on as their
+// success code. Each short class reads everything before it writes and
+// CopyMid is a memmove, so the runs may overlap.
+inline __attribute__((always_inline)) int CopyAny(void *dest, const void *src, size_t n,
+                                                  size_t passed_on) {
+  auto *to = static_cast<unsigned char *>(dest);
+  const auto *from = static_cast<const unsigned char *>(src);
+  using short_copy::Pieces;
+  using short_copy::Zero;
+  if (__builtin_expect(n - 32 <= 64 - 32, 1)) {
+    Pieces<32>(to, from, n);
+    return Zero<0>();
+  }
+  if (n > kShortCopyMax) {
+    if (n > kInlineCopyMax) return CopyMid(dest, passed_on, src, n);
+    Pieces<64>(to, from, n);
+    return Zero<5>();
+  }
+  if (n < 16) {
+    if (n >= 8) {
+      Pieces<8>(to, from, n);
+      return Zero<1>();
+    }
+    if (n >= 4) {
+      Pieces<4>(to, from, n);
+      return Zero<2>();
+    }
+    // 1 to 3 bytes: the first, the middle and the last, the same byte
+    // more than once where they coincide.
+    const unsigned char first = from[0], middle = from[n / 2], last = from[n - 1];
+    to[0] = first;
+    to[n / 2] = middle;
+    to[n - 1] = last;
+    return Zero<3>();
+  }
+  Pieces<16>(to, from, n);
+  return Zero<4>();
+}
+
+inline __attribute__((always_inline)) int CopyDisjoint(void *dest, const void *src, size_t n,
+                                                       size_t passed_on) {
+  return CopyAny(dest, src, n, passed_on);
+}
+#else
 // Copies n bytes, n >= 1, between runs that do not overlap: inline up to
-// kShortCopyMax, then CopyMid (x86-64), CopyLong (AArch64) or memcpy. Returns
-// 0, for callers to pass on as their success code.
+// kShortCopyMax, then CopyLong (AArch64) or memcpy. Returns 0, for callers to
+// pass on as their success code.
 inline __attribute__((always_inline)) int CopyDisjoint(void *dest, const void *src, size_t n,
                                                        size_t passed_on) {
   auto *to = static_cast<unsigned char *>(dest);
   const auto *from = static_cast<const unsigned char *>(src);
   if (n < 16) {
     short_copy::CopyBelow16(to, from, n);
-#if defined(VEL_MID_COPY)
-  } else if (n < kMidCopyMin) {
-    short_copy::Copy16To64(to, from, n);
-  } else if (n <= kMidCopyMax) {
-    return CopyMid(dest, passed_on, src, n);
-#else
   } else if (n <= kShortCopyMax) {
     short_copy::Copy16To64(to, from, n);
-#endif
   } else {
 #if defined(VEL_BLOCK_COPY)
     return CopyLong(dest, passed_on, src, n);
@@ -206,6 +298,7 @@ inline __attribute__((always_inline)) int CopyDisjoint(void *dest, const void *s
   }
   return 0;
 }
+#endif
 
 }  // namespace vel
 

@@ -1,4 +1,5 @@
 // String concatenation: strcat_s, strncat_s and their wide forms, one template.
+#include "core/short_copy.h"
 #include "string/text.h"
 
 namespace vel {
@@ -34,10 +35,11 @@ errno_t Append(Char *dest, size_t dest_size, const Char *src, size_t count) {
     return Cleared(dest, unterminated ? EINVAL_CLEARED : ERANGE_CLEARED);
   }
   if constexpr (kBounded) {
-    memcpy(dest + dl, src, sl * w);
+    if (sl != 0) CopyDisjoint(dest + dl, src, sl * w, dest_size);
     dest[dl + sl] = Char{0};
   } else {
-    memcpy(dest + dl, src, (sl + 1) * w);  // src[sl] is its terminator, already read
+    // src[sl] is its terminator, already read.
+    CopyDisjoint(dest + dl, src, (sl + 1) * w, dest_size);
   }
   return ESUCCESS;
 }
@@ -47,18 +49,18 @@ errno_t Append(Char *dest, size_t dest_size, const Char *src, size_t count) {
 
 using namespace vel;
 
-VEL_EXPORT errno_t strcat_s(char *dest, size_t dest_size, const char *src) {
+VEL_EXPORT VEL_HOT errno_t strcat_s(char *dest, size_t dest_size, const char *src) {
   return Append<false>(dest, dest_size, src, 0);
 }
 
-VEL_EXPORT errno_t wcscat_s(wchar_t *dest, size_t dest_size, const wchar_t *src) {
+VEL_EXPORT VEL_HOT errno_t wcscat_s(wchar_t *dest, size_t dest_size, const wchar_t *src) {
   return Append<false>(dest, dest_size, src, 0);
 }
 
-VEL_EXPORT errno_t strncat_s(char *dest, size_t dest_size, const char *src, size_t count) {
+VEL_EXPORT VEL_HOT errno_t strncat_s(char *dest, size_t dest_size, const char *src, size_t count) {
   return Append<true>(dest, dest_size, src, count);
 }
 
-VEL_EXPORT errno_t wcsncat_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count) {
+VEL_EXPORT VEL_HOT errno_t wcsncat_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count) {
   return Append<true>(dest, dest_size, src, count);
 }

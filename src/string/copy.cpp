@@ -60,6 +60,14 @@ errno_t CopyBounded(Char *dest, size_t dest_size, const Char *src, size_t count)
   if (code != ESUCCESS) return code;
   if (dest != src) {
     if (VEL_UNLIKELY(RunsOverlap(dest, src, m))) return Cleared(dest, EOVERLAP_CLEARED);
+    if constexpr (sizeof(Char) == 1) {
+      // The terminator first, so that the copy can end the call; the runs
+      // are disjoint through position m. (The wide form, whose scan is a
+      // call, keeps its frame either way and gains nothing.)
+      dest[m] = Char{0};
+      if (m != 0) return CopyDisjoint(dest, src, m, dest_size);
+      return ESUCCESS;
+    }
     if (m != 0) CopyDisjoint(dest, src, m * sizeof(Char), dest_size);
   }
   dest[m] = Char{0};
@@ -71,19 +79,19 @@ errno_t CopyBounded(Char *dest, size_t dest_size, const Char *src, size_t count)
 
 using namespace vel;
 
-VEL_EXPORT errno_t strcpy_s(char *dest, size_t dest_size, const char *src) {
+VEL_EXPORT VEL_HOT errno_t strcpy_s(char *dest, size_t dest_size, const char *src) {
   return CopyText(dest, dest_size, src);
 }
 
-VEL_EXPORT errno_t wcscpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src) {
+VEL_EXPORT VEL_HOT errno_t wcscpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src) {
   return CopyText(dest, dest_size, src);
 }
 
-VEL_EXPORT errno_t strncpy_s(char *dest, size_t dest_size, const char *src, size_t count) {
+VEL_EXPORT VEL_HOT errno_t strncpy_s(char *dest, size_t dest_size, const char *src, size_t count) {
   return CopyBounded(dest, dest_size, src, count);
 }
 
-VEL_EXPORT errno_t wcsncpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count) {
+VEL_EXPORT VEL_HOT errno_t wcsncpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count) {
   return CopyBounded(dest, dest_size, src, count);
 }
 

@@ -1,6 +1,7 @@
 // The bounded length scan of narrow text, inline on AArch64: there a call to
 // strnlen and the frame around it cost more than the scan of a short text.
-// On x86-64 the C library's wider vector scans win from a few bytes up.
+// On x86-64 the C library's wider vector scans win past the first block,
+// which is scanned inline.
 #pragma once
 
 #include "core/result.h"
@@ -10,6 +11,9 @@
 #if defined(__aarch64__)
 #include <arm_neon.h>
 #define VEL_BLOCK_SCAN 1
+#elif defined(__x86_64__)
+#include <emmintrin.h>
+#define VEL_PREFIX_SCAN 1
 #endif
 
 // The scan reads whole aligned 16-byte blocks, bytes around the text
@@ -17,10 +21,12 @@
 // strnlen, which reads exactly what it uses.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #undef VEL_BLOCK_SCAN
+#undef VEL_PREFIX_SCAN
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
     __has_feature(memory_sanitizer)
 #undef VEL_BLOCK_SCAN
+#undef VEL_PREFIX_SCAN
 #endif
 #endif
 
@@ -52,11 +58,40 @@ inline size_t Found(size_t at, uint64_t bits) {
 }  // namespace block_scan
 #endif
 
+#if defined(VEL_PREFIX_SCAN)
+namespace prefix_scan {
+
+// On x86-64 the C library's scans are wider than the baseline's 16-byte
+// blocks, but a call to one, and the frame a caller then needs, cost more than
+// the scan of a short text: the aligned block that holds the start is scanned
+// inline, the rest by strnlen. More blocks inline would win for texts of a
+// few dozen characters and lose as much for every longer one, which then pays
+// for them before the call. An aligned block never straddles a page, as on
+// AArch64.
+
+// One bit per byte of the aligned 16-byte block at p, set where the byte is 0.
+inline unsigned ZeroBits(uintptr_t p) {
+  const __m128i block = _mm_load_si128(reinterpret_cast<const __m128i *>(p));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+}
+
+}  // namespace prefix_scan
+#endif
+
 // Characters of s before its terminator when one lies among the first
 // `bound`, bound >= 1; any value of `bound` or more when none does. Bytes at
 // or past the bound never decide the result.
 inline size_t ScanLengthNonEmpty(const char *s, size_t bound) {
-#if defined(VEL_BLOCK_SCAN)
+#if defined(VEL_PREFIX_SCAN)
+  using namespace prefix_scan;
+  const uintptr_t start = Addr(s);
+  const uintptr_t first = start & ~uintptr_t{15};
+  const unsigned bits = ZeroBits(first) >> (start - first);
+  if (bits != 0) return static_cast<size_t>(__builtin_ctz(bits));
+  const size_t at = first + 16 - start;  // the next block, from the start
+  if (at >= bound) return bound;
+  return at + strnlen(s + at, bound - at);
+#elif defined(VEL_BLOCK_SCAN)
   using namespace block_scan;
   const uintptr_t start = Addr(s);
   uintptr_t block = start & ~uintptr_t{15};

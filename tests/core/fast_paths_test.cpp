@@ -50,7 +50,8 @@ TEST(FastPathCopy, EveryCountAndAlignment) {
 TEST(FastPathFill, EveryCountFillAndAlignment) {
   for (const auto &v : kVariants) {
     for (size_t count = 0; count <= 33; ++count) {
-      for (int fill : {0, 255, 0x41, -1, 256}) {
+      // 1: a byte route at an aligned destination, next to the zero one.
+      for (int fill : {0, 1, 255, 0x41, -1, 256}) {
         for (size_t off : {0, 1, 2, 3, 8}) {
           SCOPED_TRACE(std::string(v.name) + " count " + std::to_string(count) + " fill " +
                        std::to_string(fill) + " offset " + std::to_string(off));

@@ -159,6 +159,21 @@ TEST(MemmoveS, Errors) {
   }
 }
 
+// The size limit is judged before anything is moved, and a size exactly at
+// the limit is in range, so a null destination then gives EINVAL.
+TEST(SizeLimit, IsTestedBeforeTheMoveAndIncludesTheLimit) {
+  test::Guarded<char> arena(8);
+  arena.Fill(0x33);
+  const char src[3] = {'a', 'b', 'c'};
+  EXPECT_EQ(memmove_s(arena.data(), kHuge, src, 3), ERANGE);
+  EXPECT_TRUE(arena.Unchanged());
+  EXPECT_EQ(memmove_s(arena.data(), SIZE_LIMIT, src, 3), ESUCCESS);
+  EXPECT_EQ(std::string(arena.data(), 3), "abc");
+
+  EXPECT_EQ(memset_s(nullptr, SIZE_LIMIT, 0, 1), EINVAL);
+  EXPECT_EQ(memset_s(nullptr, kHuge, 0, 1), ERANGE);
+}
+
 using FillFn = errno_t (*)(void *, size_t, int, size_t);
 
 struct FillCase {
@@ -353,6 +368,94 @@ TEST(EveryCount, WideCopyAndMoveMatchTheCLibrary) {
       ASSERT_EQ(fn(arena.data(), kMaxCount / 4 + 8, source.data() + 1, count), ESUCCESS);
       ASSERT_EQ(0, wmemcmp(arena.data(), source.data() + 1, count));
       ASSERT_TRUE(arena.OnlyChanged(0, count));
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Past the short range the copy and the fill change routes at 128, 256 and
+// 2048 bytes (wider moves, 128-byte blocks, the C library): every count
+// around those, at several alignments, and moves within one buffer both ways
+// with every shift that puts the runs closer than a block.
+std::vector<size_t> LongCounts() {
+  std::vector<size_t> counts;
+  for (size_t n = 250; n <= 520; ++n) counts.push_back(n);
+  for (size_t n : {127, 128, 129, 130, 640, 1000, 1023, 1024, 1025, 1151, 1152, 1153, 2047, 2048,
+                   2049, 2050, 4095, 4096, 4097})
+    counts.push_back(n);
+  return counts;
+}
+
+constexpr size_t kLongMax = 4097;
+
+TEST(LongCounts, CopyMoveAndFillMatchTheCLibrary) {
+  const auto source = Pattern(kLongMax + 32, 5);
+  for (size_t count : LongCounts()) {
+    for (size_t dest_off : {0, 1, 8, 31}) {
+      const size_t src_off = (dest_off * 3 + 5) % 32;
+      SCOPED_TRACE("count " + std::to_string(count) + " dest+" + std::to_string(dest_off) +
+                   " src+" + std::to_string(src_off));
+      const unsigned char *src = source.data() + src_off;
+      for (CopyFn fn : {&memcpy_s, &memmove_s, &memcpy_sOptAsm, &memcpy_sOptTc}) {
+        test::Guarded<unsigned char> arena(kLongMax, 64, dest_off);
+        arena.Fill(0x5C);
+        ASSERT_EQ(fn(arena.data(), kLongMax, src, count), ESUCCESS);
+        ASSERT_EQ(0, memcmp(arena.data(), src, count));
+        ASSERT_TRUE(arena.OnlyChanged(0, count));
+      }
+      for (FillFn fn : {&memset_s, &memset_sOptAsm, &memset_sOptTc}) {
+        test::Guarded<unsigned char> arena(kLongMax, 64, dest_off);
+        arena.Fill(0x5C);
+        ASSERT_EQ(fn(arena.data(), kLongMax, 0x1A7, count), ESUCCESS);
+        for (size_t i = 0; i < count; ++i) ASSERT_EQ(arena.data()[i], 0xA7) << i;
+        ASSERT_TRUE(arena.OnlyChanged(0, count));
+      }
+    }
+  }
+}
+
+TEST(LongCounts, MoveWithinOneBufferMatchesMemmove) {
+  const size_t base = 300;
+  const auto initial = Pattern(kLongMax + 2 * base, 11);
+  for (size_t count : LongCounts()) {
+    for (long shift : {-257, -129, -100, -33, -8, -1, 1, 5, 32, 127, 128, 200, 300}) {
+      SCOPED_TRACE("count " + std::to_string(count) + " shift " + std::to_string(shift));
+      const size_t src_at = shift < 0 ? base - static_cast<size_t>(-shift) : base;
+      const size_t dest_at = shift < 0 ? base : base + static_cast<size_t>(shift);
+      test::Guarded<unsigned char> arena(initial.size());
+      arena.Fill(initial.data(), initial.size());
+      std::vector<unsigned char> expected = initial;
+      memmove(expected.data() + dest_at, expected.data() + src_at, count);
+      unsigned char *d = arena.data();
+      ASSERT_EQ(memmove_s(d + dest_at, count, d + src_at, count), ESUCCESS);
+      ASSERT_EQ(0, memcmp(d, expected.data(), expected.size()));
+      ASSERT_TRUE(arena.OnlyChanged(dest_at, count));
+    }
+  }
+}
+
+// Runs that end right before an inaccessible page: a read or write past
+// `count` faults.
+TEST(LongCounts, ReadAndWriteNothingPastCount) {
+  test::PageEnd from(kLongMax);
+  test::PageEnd to(kLongMax);
+  for (size_t count : LongCounts()) {
+    SCOPED_TRACE("count " + std::to_string(count));
+    const auto bytes = Pattern(count, 17);
+    const unsigned char *src = from.Place(bytes.data(), count);
+    for (CopyFn fn : {&memcpy_s, &memmove_s, &memcpy_sOptAsm, &memcpy_sOptTc}) {
+      unsigned char *dest = to.Tail<unsigned char>(count);
+      ASSERT_EQ(fn(dest, count, src, count), ESUCCESS);
+      ASSERT_EQ(0, memcmp(dest, bytes.data(), count));
+    }
+    for (FillFn fn : {&memset_s, &memset_sOptAsm, &memset_sOptTc}) {
+      unsigned char *dest = to.Tail<unsigned char>(count);
+      ASSERT_EQ(fn(dest, count, 0x3E, count), ESUCCESS);
+      ASSERT_EQ(std::vector<unsigned char>(dest, dest + count),
+                std::vector<unsigned char>(count, 0x3E));
     }
   }
 }
