@@ -348,7 +348,7 @@ template <typename Char>
             digits = true;
           }
         }
-        // Before the 17th digit the value is below 2^60: no test either.
+        // No run of 16 digits passes 64 bits: those are taken without the test.
         const char *const first = pos;
         const char *const quick = static_cast<size_t>(limit - pos) > 16 * kUnit ? pos + 16 * kUnit : limit;
         while (pos != quick && IsNumberDigit<NumberBase::kHex>(c = Source::Decode(pos))) {
