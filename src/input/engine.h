@@ -385,8 +385,8 @@ template <typename Char>
 
 // The counters live in the loop's locals and reach the state when it ends.
 // A string scan hands each stretch of common elements to RunCommonElements.
-template <typename Char, typename Input>
-[[gnu::always_inline]] inline ScanEnd RunScan(ScanState<Char, Input> &s, FloatText<Char> *ft, size_t *inlineWritten) {
+template <typename Char>
+[[gnu::always_inline]] inline ScanEnd RunScan(ScanState<Char> &s, FloatText<Char> *ft, size_t *inlineWritten) {
   using Traits = ScanTraits<Char>;
   ScanDirective &d = s.d;
   int assigned = s.assignedCount;
@@ -396,27 +396,23 @@ template <typename Char, typename Input>
     s.completedCount = completed;
     return end;
   };
-  // A step back in a string stops at bufferStart: the entry points leave it
-  // null, which the common elements rely on.
-  bool common = false;
-  if constexpr (Input::kString) common = s.in.source.bufferStart == nullptr;
+  // A string (a window that never refills) hands each stretch of common
+  // elements to RunCommonElements.
+  const bool common = s.in.source == nullptr;
   bool floatReady = false;
   for (;;) {
-    if constexpr (Input::kString) {
-      if (common && Unit(*s.cursor) == '%' && IsCommonElement(s.cursor)) {
-        CommonProgress<Char> p{s.in.source.readPos, s.in.source.unreadBytes, d.readCount, d.lastChar,
-                               assigned, completed, s.cursor, s.args};
-        ScanEnd end;
-        const bool ended = RunCommonElementsOutOfLine(p, &end);
-        s.in.source.readPos = p.readPos;
-        s.in.source.unreadBytes = p.unreadBytes;
-        d.readCount = p.readCount;
-        d.lastChar = p.lastChar;
-        assigned = p.assigned;
-        completed = p.completed;
-        s.cursor = p.cursor;
-        if (ended) return stop(end);
-      }
+    if (common && Unit(*s.cursor) == '%' && IsCommonElement(s.cursor)) {
+      CommonProgress<Char> p{s.in.pos, static_cast<size_t>(s.in.end - s.in.pos), d.readCount, d.lastChar,
+                             assigned, completed, s.cursor, s.args};
+      ScanEnd end;
+      const bool ended = RunCommonElementsOutOfLine(p, &end);
+      s.in.pos = p.readPos;
+      d.readCount = p.readCount;
+      d.lastChar = p.lastChar;
+      assigned = p.assigned;
+      completed = p.completed;
+      s.cursor = p.cursor;
+      if (ended) return stop(end);
     }
     const uint32_t f = Unit(*s.cursor);
     if (f == 0) return stop(ScanEnd::kFormatEnd);
@@ -528,20 +524,25 @@ template <typename Char, typename Input>
   }
 }
 
-// The general engine from a given point: the format position, counters and
+// The engine from a given point: the format position, counters and
 // argument list in `from` (a fresh scan, or where the common elements of a
-// string scan stopped), the source in *source.  The source is released and
-// handed back to *back when it is not null.  args: the caller's list,
-// consumed in place.
-template <typename Char, SourceKind kKind>
-[[gnu::always_inline]] inline int RunFrom(const ScanSource *source, ScanSource *back,
-                                          const CommonProgress<Char> &from) {
-  using Input = ScanInput<Char, kKind>;
+// string scan stopped).  source: null for a string scan from the entry
+// points, whose text is from.readPos and from.unreadBytes; else the
+// caller's record, read and handed back as its mode says.  args: the
+// caller's list, consumed in place.  One instance per character type.
+template <typename Char>
+[[gnu::noinline]] int RunFrom(ScanSource *source, const CommonProgress<Char> &from) {
   // The conversions are inlined into this one function, so the scan's state
   // stays in its locals.  Only lastChar and readCount of the record live
   // across directives; each directive resets the rest before use.
-  ScanState<Char, Input> s;
-  s.in.source = *source;
+  ScanState<Char> s;
+  const bool string = source == nullptr || (source->modeBits & SOURCE_STRING) != 0;
+  if (string) {
+    s.in.OpenString(from.readPos, from.unreadBytes);
+  } else {
+    s.in.OpenSource(source);
+  }
+  const char *const start = s.in.pos;
   s.d.lastChar = from.lastChar;
   s.d.readCount = from.readCount;
   s.args = from.args;
@@ -558,50 +559,40 @@ template <typename Char, SourceKind kKind>
 
   if (sizeof(Char) > 1 && s.wideSet != nullptr) free(s.wideSet);
   VelReleaseFloatText(&ft, inlineWritten);
-  if (back != nullptr) ReleaseInput(s.in, back);
+  if (source != nullptr) {
+    if (string) {
+      const size_t used = static_cast<size_t>(s.in.pos - start);
+      source->readPos = s.in.pos;
+      source->unreadBytes -= used;
+    } else {
+      ReleaseSourceInput<Char>(source, s.in.pos != s.in.end ? static_cast<int>(Unit(s.in.stage)) : -1);
+    }
+  }
   return ScanResult(end, s.d.lastChar, s.assignedCount, s.completedCount);
 }
 
-template <typename Char, SourceKind kKind>
-int RunWith(ScanSource *source, const Char *format, va_list *args) {
-  return RunFrom<Char, kKind>(source, source, CommonProgress<Char>{nullptr, 0, 0, 0, 0, 0, format, args});
-}
-
-// The rest of a string scan whose common elements stopped at `p` (from the
-// entry points: nothing to hand back).
-template <typename Char>
-[[gnu::noinline]] int ResumeStringScan(const CommonProgress<Char> &p) {
-  ScanSource source{};
-  source.modeBits = SOURCE_STRING;
-  source.readPos = p.readPos;
-  source.unreadBytes = p.unreadBytes;
-  return RunFrom<Char, SourceKind::kString>(&source, nullptr, p);
-}
-
-// A string scan from the entry points (bufferStart null) whose format
-// starts with a common element: those first, in a small frame; the general
-// engine only from the first element they leave.
+// A string scan from the entry points whose format starts with a common
+// element: those first, in a small frame; the engine only from the first
+// element they leave.
 template <typename Char>
 [[gnu::noinline]] int ScanCommonFirst(const Char *input, size_t bytes, const Char *format, va_list *args) {
   CommonProgress<Char> p{reinterpret_cast<const char *>(input), bytes, 0, 0, 0, 0, format, args};
   ScanEnd end;
   if (RunCommonElements(p, &end)) return ScanResult(end, p.lastChar, p.assigned, p.completed);
-  return ResumeStringScan(p);
+  return RunFrom<Char>(nullptr, p);
 }
 
 template <typename Char>
 [[gnu::always_inline]] inline int ScanStringOf(const Char *input, size_t bytes, const Char *format,
                                                va_list *args) {
   if (IsCommonElement(format)) return ScanCommonFirst(input, bytes, format, args);
-  return ResumeStringScan(CommonProgress<Char>{reinterpret_cast<const char *>(input), bytes, 0, 0, 0, 0, format, args});
+  return RunFrom<Char>(nullptr, CommonProgress<Char>{reinterpret_cast<const char *>(input), bytes, 0, 0, 0, 0,
+                                                     format, args});
 }
 
-// A string scan runs on reads that test no mode; every other source on
-// reads that handle them all.
 template <typename Char>
 int VelInput(ScanSource *source, const Char *format, va_list *args) {
-  if (source->modeBits & SOURCE_STRING) return RunWith<Char, SourceKind::kString>(source, format, args);
-  return RunWith<Char, SourceKind::kAny>(source, format, args);
+  return RunFrom<Char>(source, CommonProgress<Char>{source->readPos, source->unreadBytes, 0, 0, 0, 0, format, args});
 }
 
 }  // namespace vel

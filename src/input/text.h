@@ -130,11 +130,6 @@ template <typename Char>
   }
 }
 
-template <typename Input>
-inline constexpr bool kStringInput = false;
-template <typename Char>
-inline constexpr bool kStringInput<ScanInput<Char, SourceKind::kString>> = true;
-
 // How a run of set members ended: `matched` members counted, `used` units
 // consumed, and whether they did not fit.
 struct SetRunEnd {
@@ -178,15 +173,14 @@ template <typename Char>
   return static_cast<int>(Unit(c));
 }
 
-// A %[ field of a string scan whose units are stored as they are read (or not
+// A %[ field of a string scan (a window that never refills) whose units are stored as they are read (or not
 // at all): TakeSetRun, with the reads, the counter, lastChar and the
 // destination left as the reading loop leaves them.
 template <typename Char, typename Input>
 [[gnu::always_inline]] inline Outcome ReadSetRun(Input &in, ScanDirective &d, void *start, const ScanSet *set) {
   constexpr size_t kUnit = sizeof(Char);
-  ScanSource &src = in.source;
-  const char *const p = src.readPos;
-  const size_t avail = src.unreadBytes / kUnit;
+  const char *const p = in.pos;
+  const size_t avail = static_cast<size_t>(in.end - p) / kUnit;
   // The loop tests the width before each read, so a field cut by its width
   // reads nothing after it.
   const size_t width = d.widthGiven ? static_cast<size_t>(d.widthLeft) : SIZE_MAX;
@@ -208,8 +202,7 @@ template <typename Char, typename Input>
   } else {
     last = -1;
   }
-  src.readPos = p + run.used * kUnit;
-  src.unreadBytes -= run.used * kUnit;
+  in.pos = p + run.used * kUnit;
   StepCount(&d.readCount, static_cast<unsigned>(run.used));
   d.lastChar = last;
   if (d.widthGiven) d.widthLeft -= static_cast<int>(run.used + (readPast ? 1 : 0));
@@ -324,13 +317,8 @@ template <typename Char, typename Input>
     s.conversionAt = close;
     // Units stored unchanged: a char destination of the narrow engine, a
     // wchar_t one of the wide engine.
-    if constexpr (kStringInput<Input>) {
-      // The run's reads are given back as a string source does: over a
-      // position past bufferStart (null in every string scan).
-      const bool stepsBack = Addr(s.in.source.bufferStart) <= Addr(s.in.source.readPos);
-      if (stepsBack && (d.noAssign || (sizeof(Char) == 1) == (d.charKind != 1))) {
-        return ReadSetRun<Char>(s.in, d, start, &set);
-      }
+    if (s.in.source == nullptr && (d.noAssign || (sizeof(Char) == 1) == (d.charKind != 1))) {
+      return ReadSetRun<Char>(s.in, d, start, &set);
     }
   }
 
