@@ -184,9 +184,10 @@ inline int ScanResult(ScanEnd end, int lastChar, int assigned, int completed) {
 // The conversion of a directive the common elements take, with `at` just
 // behind the '%' and moved to the conversion character: d, u, x, X, s
 // (written "ls" in the wide engine: its bare %s converts to multibyte) or,
-// in the narrow engine, the '[' of a set.  0 for every other directive.
+// in the narrow engine, the '[' of a set, which may have a width of up to
+// four digits (*width; 0 for none).  0 for every other directive.
 template <typename Char>
-[[gnu::always_inline]] inline uint32_t CommonConversion(const Char **at) {
+[[gnu::always_inline]] inline uint32_t CommonConversion(const Char **at, unsigned *width) {
   uint32_t c = Unit(**at);
   if constexpr (sizeof(Char) > 1) {
     if (c == 'l' && Unit((*at)[1]) == 's') {
@@ -197,6 +198,15 @@ template <typename Char>
   }
   if constexpr (sizeof(Char) == 1) {
     if (c == '[') return c;  // (wide sets may need the scan's heap bitmap)
+    if (c - '1' < 9) {  // a width: "%31[^=]" and the like
+      const Char *p = *at;
+      unsigned w = 0;
+      for (int k = 0; k < 4 && Unit(*p) - '0' < 10; ++k, ++p) w = w * 10 + (Unit(*p) - '0');
+      if (Unit(*p) != '[') return 0;
+      *at = p;
+      *width = w;
+      return '[';
+    }
   }
   return c == 'd' || c == 'u' || (c | 0x20) == 'x' || c == 's' ? c : 0;
 }
@@ -206,13 +216,14 @@ template <typename Char>
 [[gnu::always_inline]] inline bool IsCommonElement(const Char *f) {
   if (Unit(*f) != '%') return true;
   const Char *at = f + 1;
-  return CommonConversion(&at) != 0;
+  unsigned width;
+  return CommonConversion(&at, &width) != 0;
 }
 
 // A string scan's common format elements -- white space, literal text and
 // the bare conversions %d %u %x %X, %s (%ls in the wide engine) and the
-// narrow %[ -- run
-// on a position held in a register, with no directive record: they read
+// narrow %[ with or without a width -- run on a position held in a
+// register, with no directive record: they read
 // exactly what the general loop would and leave lastChar, readCount and the
 // position as it would.  True when the scan ended (*end says how); false
 // with s.cursor on an element the general loop must take.
@@ -265,12 +276,14 @@ template <typename Char>
     }
 
     const Char *at = cursor + 1;
-    const uint32_t conversion = CommonConversion(&at);
+    unsigned width = 0;
+    const uint32_t conversion = CommonConversion(&at, &width);
     if (conversion == 0) return leave(false, ScanEnd::kFormatEnd);
     if constexpr (sizeof(Char) == 1) {
       if (conversion == '[') {  // no white space skipped before a set
         const char *close = nullptr;
-        const BareSetEnd r = TakeBareSet(reinterpret_cast<const char *>(at), &pos, limit, &last, s.args, &close);
+        const BareSetEnd r =
+            TakeBareSet(reinterpret_cast<const char *>(at), &pos, limit, width, &last, s.args, &close);
         if (r == BareSetEnd::kNullDestination) return leave(true, ScanEnd::kNullDestination);
         if (r == BareSetEnd::kMatchFailure) return leave(true, ScanEnd::kMatchFailure);
         ++assigned;

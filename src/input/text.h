@@ -214,15 +214,17 @@ template <typename Char, typename Input>
   return Outcome::kStored;
 }
 
-// A bare %[ of a narrow string scan (units stored unchanged, no heap
-// bitmap) run on a position of its own, `at` on the '[': it reads, takes its
+// A %[ of a narrow string scan with no size letter, '*' or flag (units
+// stored unchanged, no heap bitmap), run on a position of its own, `at` on
+// the '[' and `width` its width (0 for none): it reads, takes its
 // arguments, stores and fails as the general engine does, moves *pos past
 // the units it used, sets *last to the last unit read and *close to the
 // set's ']'.
 enum class BareSetEnd { kStored, kMatchFailure, kNullDestination };
 
 [[gnu::always_inline]] inline BareSetEnd TakeBareSet(const char *at, const char **pos, const char *limit,
-                                                     int *last, va_list *args, const char **close) {
+                                                     unsigned width, int *last, va_list *args,
+                                                     const char **close) {
   const char *const p = *pos;
   const size_t avail = static_cast<size_t>(limit - p);
   if (avail == 0) {  // the input ended
@@ -240,11 +242,16 @@ enum class BareSetEnd { kStored, kMatchFailure, kNullDestination };
     start[0] = 0;
     return BareSetEnd::kMatchFailure;
   }
-  const SetRunEnd run = TakeSetRun<char>(&set, p, avail, start, size - 1);
+  // A field cut by its width reads nothing after it.
+  const bool widthEnds = width != 0 && width <= avail;
+  const size_t n = widthEnds ? width : avail;
+  const SetRunEnd run = TakeSetRun<char>(&set, p, n, start, size - 1);
   if (run.overflow) {
     *last = static_cast<unsigned char>(p[run.used - 1]);
+  } else if (run.matched < n) {
+    *last = static_cast<unsigned char>(p[run.matched]);
   } else {
-    *last = run.matched < avail ? static_cast<unsigned char>(p[run.matched]) : -1;
+    *last = widthEnds ? static_cast<unsigned char>(p[run.matched - 1]) : -1;
   }
   *pos = p + run.used;
   return run.overflow || run.matched == 0 ? BareSetEnd::kMatchFailure : BareSetEnd::kStored;
