@@ -240,8 +240,8 @@ template <typename Char>
   int assigned = s.assigned;
   int completed = s.completed;
   // The next unit, -1 at the end (the wide unit 0xFFFFFFFF included).
-  const auto peek = [&]() { return pos == limit ? -1 : Source::Decode(pos); };
-  const auto leave = [&](bool ended, ScanEnd how) {
+  const auto peek = [&]() __attribute__((always_inline)) { return pos == limit ? -1 : Source::Decode(pos); };
+  const auto leave = [&](bool ended, ScanEnd how) __attribute__((always_inline)) {
     const size_t used = static_cast<size_t>(pos - begin);
     s.readPos = pos;
     s.unreadBytes -= used;
@@ -549,11 +549,13 @@ template <typename Char>
   // stays in its locals.  Only lastChar and readCount of the record live
   // across directives; each directive resets the rest before use.
   ScanState<Char> s;
+  Char stage;
   const bool string = source == nullptr || (source->modeBits & SOURCE_STRING) != 0;
   if (string) {
     s.in.OpenString(from.readPos, from.unreadBytes);
   } else {
-    s.in.OpenSource(source);
+    source->readPos = nullptr;  // the engine's own while the scan runs
+    s.in.OpenSource(source, &stage);
   }
   const char *const start = s.in.pos;
   s.d.lastChar = from.lastChar;
@@ -578,7 +580,7 @@ template <typename Char>
       source->readPos = s.in.pos;
       source->unreadBytes -= used;
     } else {
-      ReleaseSourceInput<Char>(source, s.in.pos != s.in.end ? static_cast<int>(Unit(s.in.stage)) : -1);
+      s.in.Release();
     }
   }
   return ScanResult(end, s.d.lastChar, s.assignedCount, s.completedCount);

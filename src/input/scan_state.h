@@ -13,72 +13,140 @@
 namespace vel {
 
 // The next unit of a file or direct scan from the caller's record, -1 at
-// the end.  Out of line: it runs once per character of a file, where the
-// stream's own read costs far more than the call.
+// the end.
 template <typename Char>
-[[gnu::noinline]] int TakeFromSource(ScanSource *source) {
+[[gnu::always_inline]] inline int TakeFromSource(ScanSource *source) {
   int count = 0;
   return VelGetChar<Char>(source, &count);
 }
 
-// Ends a file or direct scan: the unit given back last (-1 for none) goes
-// back to the source, then the source is released.
+#if defined(__GLIBC__) && !defined(LIBPROPERTY_PORTABLE_STREAMS)
+// glibc's getc_unlocked reads the stream's buffer from _IO_read_ptr to
+// _IO_read_end: a seekable file's window is that buffer itself, and moving
+// _IO_read_ptr to the window's position is what those getc_unlocked calls
+// (and an ungetc of the last one) would have left.
+inline constexpr bool kStreamWindow = true;
+#else
+inline constexpr bool kStreamWindow = false;
+#endif
+
+// A window after a refill; empty at the end of input.
+struct Window {
+  const char *pos;
+  const char *end;
+};
+
+// Hands a window over the stream's buffer back to the stream, up to pos.
+// While a file scan holds such a window, source->readPos (null otherwise
+// in a file scan) is where it began.
+inline void CommitStreamWindow(ScanSource *source, const char *pos) {
+#if defined(__GLIBC__) && !defined(LIBPROPERTY_PORTABLE_STREAMS)
+  source->file->_IO_read_ptr = const_cast<char *>(pos);
+  source->consumedBytes += static_cast<size_t>(pos - source->readPos);
+#else
+  (void)pos;
+#endif
+  source->readPos = nullptr;
+}
+
+// The window of a file or direct scan once [pos, end) is used up.  A locked
+// seekable file with whole units in its buffer gives the buffer; the first
+// read of a scan (which locks the stream and drops a byte-order mark), a
+// unit that straddles the buffer's end, a refill of the buffer and every
+// direct stream give one unit through the source, into *stage.
 template <typename Char>
-[[gnu::noinline]] void ReleaseSourceInput(ScanSource *source, int givenBack) {
+[[gnu::noinline]] Window RefillWindow(ScanSource *source, const char *pos, Char *stage) {
+  constexpr size_t kUnit = sizeof(Char);
+  if (source->readPos != nullptr) CommitStreamWindow(source, pos);
+  if constexpr (kStreamWindow) {
+#if defined(__GLIBC__) && !defined(LIBPROPERTY_PORTABLE_STREAMS)
+    constexpr uint32_t kLocked = SOURCE_FILE_BUFFERED | SOURCE_BUFFER_FILLED;
+    FILE *const file = source->file;
+    if ((source->modeBits & kLocked) == kLocked && source->unreadBytes == 0 &&
+        file->_IO_read_end - file->_IO_read_ptr >= static_cast<long>(kUnit)) {
+      const char *const first = file->_IO_read_ptr;
+      const size_t units = static_cast<size_t>(file->_IO_read_end - first) / kUnit;
+      source->readPos = first;
+      return {first, first + units * kUnit};
+    }
+#endif
+  }
+  const int c = TakeFromSource<Char>(source);
+  if (c == -1) return {pos, pos};
+  *stage = static_cast<Char>(c);
+  const char *const unit = reinterpret_cast<const char *>(stage);
+  return {unit, unit + kUnit};
+}
+
+// Ends a file or direct scan at window position pos: a window over the
+// stream's buffer goes back to the stream; a unit given back from the stage
+// (givenBack, -1 for none) goes back through the source; then the source
+// is released.
+template <typename Char>
+[[gnu::noinline]] void ReleaseSourceInput(ScanSource *source, const char *pos, int givenBack) {
   int count = 0;
-  if (givenBack != -1) VelPushBackChar<Char>(source, givenBack, &count);
+  if (source->readPos != nullptr) {
+    CommitStreamWindow(source, pos);
+  } else if (givenBack != -1) {
+    VelPushBackChar<Char>(source, givenBack, &count);
+  }
   VelReleaseSource<Char>(source);
 }
 
 // The units a scan reads: the window [pos, end).  A string is one window
 // that never refills (source null); a file or direct stream refills it
-// with one unit at a time from the source, into `stage`.  A unit read can
-// always be given back by stepping pos back: it is still in the window.
-// The engine keeps this record in its own frame, so that the position
-// stays in a register.
+// from the source: a seekable file's window is the stream's buffer where
+// the C library lets it be read, else one unit at a time, in *stage (a
+// local of its own, so that no call sees this record's address).  A unit
+// read can always be given back by stepping pos back: it is still in the
+// window.  The engine keeps this record in its own frame, so that the
+// position stays in a register.
 template <typename Char>
 struct ScanInput {
   static constexpr size_t kUnit = sizeof(Char);
   const char *pos;
   const char *end;
   ScanSource *source;  // null for a string
-  Char stage;
+  Char *stage;
 
   // A window over `bytes` bytes of string at p (whole units only).
   void OpenString(const char *p, size_t bytes) {
     pos = p;
     end = p + bytes / kUnit * kUnit;
     source = nullptr;
+    stage = nullptr;
   }
-  void OpenSource(ScanSource *s) {
+  // A file or direct scan; the record's readPos is null.
+  void OpenSource(ScanSource *s, Char *unit) {
     pos = end = nullptr;
     source = s;
+    stage = unit;
   }
 
   // The unit at pos, -1 at the end.  A wide unit 0xFFFFFFFF is the end too
   // and is never stepped over, so it stays the end for every later read.
   [[gnu::always_inline]] int Take() {
-    if (VEL_LIKELY(pos != end)) {
-      const int c = SourceTraits<Char>::Decode(pos);
-      if (kUnit > 1 && c == -1) return -1;
-      pos += kUnit;
-      return c;
+    if (VEL_UNLIKELY(pos == end)) {
+      if (source == nullptr) return -1;
+      const Window w = RefillWindow<Char>(source, pos, stage);
+      pos = w.pos;
+      end = w.end;
+      if (pos == end) return -1;
     }
-    return Refill();
-  }
-  [[gnu::always_inline]] int Refill() {
-    if (source == nullptr) return -1;
-    const int c = TakeFromSource<Char>(source);
-    if (c == -1) return -1;
-    stage = static_cast<Char>(c);
-    pos = reinterpret_cast<const char *>(&stage) + kUnit;
-    end = pos;
+    const int c = SourceTraits<Char>::Decode(pos);
+    if (kUnit > 1 && c == -1) return -1;
+    pos += kUnit;
     return c;
   }
   // Gives back c, the unit the last Take returned; the end is never given
   // back.
   [[gnu::always_inline]] void GiveBack(int c) {
     if (c != -1) pos -= kUnit;
+  }
+  // Ends a file or direct scan.
+  void Release() {
+    const bool staged = source->readPos == nullptr && pos != end;
+    ReleaseSourceInput<Char>(source, pos, staged ? static_cast<int>(Unit(*stage)) : -1);
   }
 };
 

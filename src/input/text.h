@@ -2,6 +2,7 @@
 // fit fails the conversion and leaves an empty string behind.
 #pragma once
 
+#include "core/multibyte.h"
 #include "core/short_copy.h"
 #include "input/alloc.h"
 #include "input/char_class.h"
@@ -33,14 +34,7 @@ template <typename Input>
   char buf[7] = {};
   buf[0] = static_cast<char>(c);
   wchar_t wc = L'?';
-  const auto convert = [&]() {
-    mbstate_t attempt = *state;
-    const size_t r = mbrtowc(&wc, buf, sizeof buf, &attempt);
-    // 0 is the NUL character, (size_t)-1 and -2 no character.
-    if (r == 0 || r > sizeof buf) return false;
-    *state = attempt;
-    return true;
-  };
+  const auto convert = [&]() { return DecodeMultibyte(&wc, buf, sizeof buf, state) != 0; };
   if (c < 0x80) {
     if (!convert()) wc = L'?';
     return wc;
@@ -104,9 +98,9 @@ template <typename Char, typename Input>
       --d.roomLeft;
       return StoreResult::kStored;
     }
-    char buf[17] = {};
-    const size_t n = wcrtomb(buf, static_cast<wchar_t>(c), state);
-    if (n == 0 || n > sizeof buf) {
+    char buf[kMultibyteMax] = {};
+    const size_t n = EncodeMultibyte(buf, static_cast<wchar_t>(c), state);
+    if (n == 0) {
       *state = mbstate_t{};  // undefined after a failure
       return StoreResult::kDropped;
     }

@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <cwchar>
 
 namespace {
 
@@ -211,6 +213,14 @@ TEST(ScanEdges, SetAtTheEndOfInputThenCount) {
 TEST(ScanEdges, WideIntoCharUnderAOneByteCharset) {
   REQUIRE_LOCALE("de_DE.ISO-8859-1");
   ASSERT_NE(setlocale(LC_ALL, "de_DE.ISO-8859-1"), nullptr);
+  // The charset's converter is a loadable module of the C library, which an
+  // emulated target may not find.
+  char probe[MB_LEN_MAX];
+  mbstate_t state{};
+  if (wcrtomb(probe, L'\u00fc', &state) != 1) {
+    setlocale(LC_ALL, "C");
+    GTEST_SKIP() << "no ISO 8859-1 converter for this target";
+  }
   struct Case {
     const wchar_t *input;
     const wchar_t *format;
