@@ -184,10 +184,9 @@ inline int ScanResult(ScanEnd end, int lastChar, int assigned, int completed) {
 // The conversion of a directive the common elements take, with `at` just
 // behind the '%' and moved to the conversion character: d, u, x, X, s
 // (written "ls" in the wide engine: its bare %s converts to multibyte) or,
-// in the narrow engine, the '[' of a set, which may have a width of up to
-// four digits (*width; 0 for none).  0 for every other directive.
+// in the narrow engine, the '[' of a set.  0 for every other directive.
 template <typename Char>
-[[gnu::always_inline]] inline uint32_t CommonConversion(const Char **at, unsigned *width) {
+[[gnu::always_inline]] inline uint32_t CommonConversion(const Char **at) {
   uint32_t c = Unit(**at);
   if constexpr (sizeof(Char) > 1) {
     if (c == 'l' && Unit((*at)[1]) == 's') {
@@ -198,17 +197,26 @@ template <typename Char>
   }
   if constexpr (sizeof(Char) == 1) {
     if (c == '[') return c;  // (wide sets may need the scan's heap bitmap)
-    if (c - '1' < 9) {  // a width: "%31[^=]" and the like
-      const Char *p = *at;
-      unsigned w = 0;
-      for (int k = 0; k < 4 && Unit(*p) - '0' < 10; ++k, ++p) w = w * 10 + (Unit(*p) - '0');
-      if (Unit(*p) != '[') return 0;
-      *at = p;
-      *width = w;
-      return '[';
-    }
   }
   return c == 'd' || c == 'u' || (c | 0x20) == 'x' || c == 's' ? c : 0;
+}
+
+// A narrow set's width of one to four digits, `at` behind the '%' and moved
+// to the '[' (false for anything else): "%31[^=]" and the like.
+template <typename Char>
+[[gnu::always_inline]] inline bool CommonSetWidth(const Char **at, unsigned *width) {
+  if constexpr (sizeof(Char) > 1) {
+    return false;
+  } else {
+    const Char *p = *at;
+    if (Unit(*p) - '1' >= 9) return false;
+    unsigned w = 0;
+    for (int k = 0; k < 4 && Unit(*p) - '0' < 10; ++k, ++p) w = w * 10 + (Unit(*p) - '0');
+    if (Unit(*p) != '[') return false;
+    *at = p;
+    *width = w;
+    return true;
+  }
 }
 
 // Whether the element at f is a common one (the format's end included).
@@ -217,7 +225,16 @@ template <typename Char>
   if (Unit(*f) != '%') return true;
   const Char *at = f + 1;
   unsigned width;
-  return CommonConversion(&at, &width) != 0;
+  return CommonConversion(&at) != 0 || CommonSetWidth(&at, &width);
+}
+
+// IsCommonElement, or a width that may be a set's: the entry's test, where
+// the common elements give up at once on a directive they do not take.
+template <typename Char>
+[[gnu::always_inline]] inline bool MayBeCommonElement(const Char *f) {
+  if (Unit(*f) != '%') return true;
+  const Char *at = f + 1;
+  return CommonConversion(&at) != 0 || (sizeof(Char) == 1 && Unit(*at) - '1' < 9);
 }
 
 // A string scan's common format elements -- white space, literal text and
@@ -276,14 +293,28 @@ template <typename Char>
     }
 
     const Char *at = cursor + 1;
-    unsigned width = 0;
-    const uint32_t conversion = CommonConversion(&at, &width);
-    if (conversion == 0) return leave(false, ScanEnd::kFormatEnd);
+    const uint32_t conversion = CommonConversion(&at);
+    if (conversion == 0) {
+      if constexpr (sizeof(Char) == 1) {
+        unsigned width;
+        if (CommonSetWidth(&at, &width)) {  // out of line: it would take the loop's registers
+          const SetTaken t = TakeWidthSet(reinterpret_cast<const char *>(at), pos, limit, width, s.args);
+          pos = t.pos;
+          last = t.last;
+          if (t.end == BareSetEnd::kNullDestination) return leave(true, ScanEnd::kNullDestination);
+          if (t.end == BareSetEnd::kMatchFailure) return leave(true, ScanEnd::kMatchFailure);
+          ++assigned;
+          ++completed;
+          cursor = reinterpret_cast<const Char *>(t.close) + 1;
+          continue;
+        }
+      }
+      return leave(false, ScanEnd::kFormatEnd);
+    }
     if constexpr (sizeof(Char) == 1) {
       if (conversion == '[') {  // no white space skipped before a set
         const char *close = nullptr;
-        const BareSetEnd r =
-            TakeBareSet(reinterpret_cast<const char *>(at), &pos, limit, width, &last, s.args, &close);
+        const BareSetEnd r = TakeBareSet(reinterpret_cast<const char *>(at), &pos, limit, 0, &last, s.args, &close);
         if (r == BareSetEnd::kNullDestination) return leave(true, ScanEnd::kNullDestination);
         if (r == BareSetEnd::kMatchFailure) return leave(true, ScanEnd::kMatchFailure);
         ++assigned;
@@ -364,10 +395,7 @@ template <typename Char>
         // No run of 16 digits passes 64 bits: those are taken without the test.
         const char *const first = pos;
         const char *const quick = static_cast<size_t>(limit - pos) > 16 * kUnit ? pos + 16 * kUnit : limit;
-        while (pos != quick && IsNumberDigit<NumberBase::kHex>(c = Source::Decode(pos))) {
-          m = m * 16 + HexDigitValue(c);
-          pos += kUnit;
-        }
+        for (uint32_t v; pos != quick && (v = HexValueOf(c = Source::Decode(pos))) < 16; pos += kUnit) m = m * 16 + v;
         if (pos == quick) {
           c = peek();
           while (IsNumberDigit<NumberBase::kHex>(c)) {
@@ -600,7 +628,7 @@ template <typename Char>
 template <typename Char>
 [[gnu::always_inline]] inline int ScanStringOf(const Char *input, size_t bytes, const Char *format,
                                                va_list *args) {
-  if (IsCommonElement(format)) return ScanCommonFirst(input, bytes, format, args);
+  if (MayBeCommonElement(format)) return ScanCommonFirst(input, bytes, format, args);
   return RunFrom<Char>(nullptr, CommonProgress<Char>{reinterpret_cast<const char *>(input), bytes, 0, 0, 0, 0,
                                                      format, args});
 }

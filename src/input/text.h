@@ -134,15 +134,15 @@ struct SetRunEnd {
 
 // The members at the front of the `limit` units at p, for a field whose
 // units are stored unchanged into dest (null when nothing is stored) with
-// room for `room` units: counted up to room + 1, copied in one piece and
-// terminated.  One member more than fits is consumed and fails the field:
-// what fitted stays stored and the first unit is cleared.
-template <typename Char>
-[[gnu::always_inline]] inline SetRunEnd TakeSetRun(const ScanSet *set, const char *p, size_t limit, Char *dest,
-                                                   size_t room) {
+// room for `room` units: counted up to room + 1 (count(cap) gives the
+// members among the first cap units), copied in one piece and terminated.
+// One member more than fits is consumed and fails the field: what fitted
+// stays stored and the first unit is cleared.
+template <typename Char, typename Count>
+[[gnu::always_inline]] inline SetRunEnd TakeRun(const char *p, size_t limit, Char *dest, size_t room, Count count) {
   constexpr size_t kUnit = sizeof(Char);
   const size_t cap = dest == nullptr || room >= limit ? limit : room + 1;
-  const size_t k = ScanSetRun<Char>(set, p, cap);
+  const size_t k = count(cap);
   if (dest == nullptr) return {k, k, false};
   const bool overflow = k > room;
   const size_t stored = overflow ? room : k;
@@ -157,6 +157,12 @@ template <typename Char>
   }
   if (k != 0) dest[k] = 0;
   return {k, k, false};
+}
+
+template <typename Char>
+[[gnu::always_inline]] inline SetRunEnd TakeSetRun(const ScanSet *set, const char *p, size_t limit, Char *dest,
+                                                   size_t room) {
+  return TakeRun<Char>(p, limit, dest, room, [set, p](size_t cap) { return ScanSetRun<Char>(set, p, cap); });
 }
 
 // The unit i of a string, -1 for a wide 0xFFFFFFFF (the end).
@@ -230,16 +236,28 @@ enum class BareSetEnd { kStored, kMatchFailure, kNullDestination };
   if (start == nullptr) return BareSetEnd::kNullDestination;
   const unsigned size = va_arg(*args, unsigned);
   if (size == 0 || size > SIZE_LIMIT) return BareSetEnd::kMatchFailure;
-  ScanSet set;
-  *close = ParseScanSet(at, &set, nullptr);
-  if (*close == nullptr) {  // a set the format does not close
-    start[0] = 0;
-    return BareSetEnd::kMatchFailure;
-  }
   // A field cut by its width reads nothing after it.
   const bool widthEnds = width != 0 && width <= avail;
   const size_t n = widthEnds ? width : avail;
-  const SetRunEnd run = TakeSetRun<char>(&set, p, n, start, size - 1);
+  SetRunEnd run;
+  const unsigned char excluded = static_cast<unsigned char>(at[2]);
+  if (at[1] == '^' && excluded != 0 && excluded != ']' && at[3] == ']') {
+    // Every byte but one, as in "%[^=]": no table to fill.
+    *close = at + 3;
+    run = TakeRun<char>(p, n, start, size - 1, [p, excluded](size_t cap) {
+      size_t k = 0;
+      while (k < cap && static_cast<unsigned char>(p[k]) != excluded) ++k;
+      return k;
+    });
+  } else {
+    ScanSet set;
+    *close = ParseScanSet(at, &set, nullptr);
+    if (*close == nullptr) {  // a set the format does not close
+      start[0] = 0;
+      return BareSetEnd::kMatchFailure;
+    }
+    run = TakeSetRun<char>(&set, p, n, start, size - 1);
+  }
   if (run.overflow) {
     *last = static_cast<unsigned char>(p[run.used - 1]);
   } else if (run.matched < n) {
@@ -249,6 +267,21 @@ enum class BareSetEnd { kStored, kMatchFailure, kNullDestination };
   }
   *pos = p + run.used;
   return run.overflow || run.matched == 0 ? BareSetEnd::kMatchFailure : BareSetEnd::kStored;
+}
+
+// TakeBareSet of a set with a width, its results by value.
+struct SetTaken {
+  const char *pos;
+  const char *close;
+  int last;
+  BareSetEnd end;
+};
+
+[[gnu::noinline]] inline SetTaken TakeWidthSet(const char *at, const char *pos, const char *limit, unsigned width,
+                                               va_list *args) {
+  SetTaken t{pos, nullptr, 0, BareSetEnd::kStored};
+  t.end = TakeBareSet(at, &t.pos, limit, width, &t.last, args, &t.close);
+  return t;
 }
 
 // The reading loop and the end of a text field.
