@@ -425,7 +425,6 @@ template <typename Char>
 }
 
 // The counters live in the loop's locals and reach the state when it ends.
-// A string scan hands each stretch of common elements to RunCommonElements.
 template <typename Char>
 [[gnu::always_inline]] inline ScanEnd RunScan(ScanState<Char> &s, FloatText<Char> *ft, size_t *inlineWritten) {
   using Traits = ScanTraits<Char>;

@@ -92,9 +92,11 @@ TEST(ScanEdges, HexadecimalFieldsEndAtTheFirstNonDigit) {
   EXPECT_EQ(2, swscanf_s(L"1a:2b", L"%x:%x", &a, &b));
   EXPECT_EQ(0x1au, a);
   EXPECT_EQ(0x2bu, b);
-  a = b = 0;
-  EXPECT_EQ(2, swscanf_s(L"1a:2b", L"%2x:%lx", &a, reinterpret_cast<unsigned long *>(&b)));
+  a = 0;
+  unsigned long wide = 0;
+  EXPECT_EQ(2, swscanf_s(L"1a:2b", L"%2x:%lx", &a, &wide));
   EXPECT_EQ(0x1au, a);
+  EXPECT_EQ(0x2bul, wide);
 }
 
 // Ranges of 33, 49 and 65 members: every member is taken, the values just
