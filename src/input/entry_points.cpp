@@ -8,6 +8,7 @@
 
 #include "core/result.h"
 #include "input/engine_entry.h"
+#include "input/source.h"
 
 namespace vel {
 namespace {
@@ -46,6 +47,8 @@ template <typename Char>
   return EntryResult(ScanString(input, length * sizeof(Char), format, arguments));
 }
 
+// Standard input is read a character at a time with fgetc / fgetwc, never
+// through its buffer, under its lock for the whole scan like every stream.
 template <typename Char>
 int StdinScan(const Char *format, va_list *arguments) {
   FILE *const in = stdin;
@@ -53,11 +56,12 @@ int StdinScan(const Char *format, va_list *arguments) {
   ScanSource source{};
   source.modeBits = SOURCE_STREAM_DIRECT;
   source.file = in;
-  return EntryResult(ScanWith(&source, format, arguments));
+  LockStream(in);
+  const int result = ScanWith(&source, format, arguments);
+  UnlockStream(in);
+  return EntryResult(result);
 }
 
-// Standard input is always read a character at a time, never through the
-// read buffer.
 template <typename Char>
 int FileScan(FILE *stream, const Char *format, va_list *arguments) {
   if (stream == nullptr || format == nullptr) return -1;

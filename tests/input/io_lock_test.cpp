@@ -3,6 +3,7 @@
 // whole fields.
 #include <libproperty.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,41 +103,79 @@ void UnlockedOnEveryWayOut() {
 TEST(FileScanLock, UnlockedOnEveryWayOutNarrow) { UnlockedOnEveryWayOut<char>(); }
 TEST(FileScanLock, UnlockedOnEveryWayOutWide) { UnlockedOnEveryWayOut<wchar_t>(); }
 
-// A pipe is read directly and never locked for the scan.
+// A pipe is locked for the scan like a file, and unlocked at its end.
 TEST(FileScanLock, PipeIsNotLeftLocked) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  ASSERT_EQ(write(fds[1], "5 6", 3), 3);
-  close(fds[1]);
-  FILE *f = fdopen(fds[0], "r");
-  int n = 0;
-  EXPECT_EQ(fscanf_s(f, "%d", &n), 1);
-  EXPECT_TRUE(UnlockedForOthers(f));
-  fclose(f);
+  for (bool wide : {false, true}) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], "5 6", 3), 3);
+    close(fds[1]);
+    FILE *f = fdopen(fds[0], "r");
+    int n = 0;
+    EXPECT_EQ(wide ? fwscanf_s(f, L"%d", &n) : fscanf_s(f, "%d", &n), 1);
+    EXPECT_EQ(n, 5);
+    EXPECT_TRUE(UnlockedForOthers(f)) << "wide " << wide;
+    fclose(f);
+  }
 }
 
 // Threads scanning one stream at once: every scan holds the lock for its
-// whole field, so each number arrives whole, exactly once.
-TEST(FileScanLock, ConcurrentScansOfOneStreamTakeWholeFields) {
+// whole field, so each number arrives whole, exactly once; over a file, and
+// over a pipe whose bytes a writer thread sends, narrow and wide.
+enum class Feed { kFile, kPipe };
+
+FILE *StreamOf(const std::string &text, Feed feed, std::thread *writer) {
+  if (feed == Feed::kFile) return FileWith(text, 0);
+  signal(SIGPIPE, SIG_IGN);
+  int fds[2];
+  if (pipe(fds) != 0) return nullptr;
+  *writer = std::thread([fd = fds[1], &text] {
+    for (size_t done = 0; done < text.size();) {
+      const ssize_t n = write(fd, text.data() + done, std::min<size_t>(text.size() - done, 509));
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(fd);
+  });
+  return fdopen(fds[0], "r");
+}
+
+void ConcurrentScansTakeWholeFields(Feed feed, bool wide) {
   constexpr int kNumbers = 20000;
   std::string text;
   for (int i = 0; i < kNumbers; ++i) text += std::to_string(1000000 + i) + ' ';
-  FILE *f = FileWith(text, 0);
+  std::thread writer;
+  FILE *f = StreamOf(text, feed, &writer);
   ASSERT_NE(f, nullptr);
   std::vector<std::vector<int>> seen(4);
   std::vector<std::thread> threads;
   for (auto &mine : seen) {
-    threads.emplace_back([f, &mine] {
-      for (int v; fscanf_s(f, "%d", &v) == 1;) mine.push_back(v);
+    threads.emplace_back([f, wide, &mine] {
+      for (int v; (wide ? fwscanf_s(f, L"%d", &v) : fscanf_s(f, "%d", &v)) == 1;) mine.push_back(v);
     });
   }
   for (auto &t : threads) t.join();
+  // Readers that stopped early leave the writer on a full pipe: closing the
+  // read end frees it (SIGPIPE ignored, its write fails).
+  fclose(f);
+  if (writer.joinable()) writer.join();
   std::vector<int> all;
   for (const auto &mine : seen) all.insert(all.end(), mine.begin(), mine.end());
   std::sort(all.begin(), all.end());
   ASSERT_EQ(all.size(), static_cast<size_t>(kNumbers));
   for (int i = 0; i < kNumbers; ++i) ASSERT_EQ(all[i], 1000000 + i);
-  fclose(f);
+}
+
+TEST(FileScanLock, ConcurrentScansOfOneStreamTakeWholeFields) {
+  ConcurrentScansTakeWholeFields(Feed::kFile, false);
+}
+
+TEST(FileScanLock, ConcurrentScansOfOnePipeTakeWholeFields) {
+  ConcurrentScansTakeWholeFields(Feed::kPipe, false);
+}
+
+TEST(FileScanLock, ConcurrentWideScansOfOnePipeTakeWholeFields) {
+  ConcurrentScansTakeWholeFields(Feed::kPipe, true);
 }
 
 }  // namespace

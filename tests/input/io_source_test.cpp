@@ -260,7 +260,9 @@ TEST(FileSource, LongFieldPositionsExactlyBehindWhatWasUsed) {
   EXPECT_EQ(fgetc(t.f), 'x');
 }
 
-TEST(FileSource, PipeSwitchesToDirectReading) {
+// A narrow scan needs no position: a pipe is read like a file, under the
+// lock, and the character given back returns to it with ungetc.
+TEST(FileSource, PipeIsReadLikeAFile) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   ASSERT_EQ(write(fds[1], "12 34", 5), 5);
@@ -270,7 +272,8 @@ TEST(FileSource, PipeSwitchesToDirectReading) {
   ScanSource s = FileSource(f);
   int count = 0;
   EXPECT_EQ(ScanDigits<char>(&s, &count), "12");
-  EXPECT_EQ(s.modeBits, SOURCE_STREAM_DIRECT);
+  EXPECT_EQ(s.modeBits, SOURCE_FILE_BUFFERED);
+  EXPECT_EQ(s.consumedBytes, 2u);
   EXPECT_EQ(s.bufferStart, nullptr);
   EXPECT_EQ(fgetc(f), ' ');  // given back with ungetc
   EXPECT_EQ(fgetc(f), '3');
@@ -366,10 +369,11 @@ TEST(WideFileSource, PipeReadsWideCharactersDirectly) {
   ScanSource s = FileSource(f);
   int count = 0;
   EXPECT_EQ(vel::VelGetChar<wchar_t>(&s, &count), L'o');
-  EXPECT_EQ(s.modeBits, SOURCE_STREAM_DIRECT);
+  EXPECT_EQ(s.modeBits, SOURCE_STREAM_DIRECT | SOURCE_BUFFER_FILLED);  // still locked
   vel::VelPushBackChar<wchar_t>(&s, L'o', &count);
   EXPECT_EQ(fgetwc(f), static_cast<wint_t>(L'o'));
   vel::VelReleaseSource<wchar_t>(&s);
+  EXPECT_EQ(s.modeBits, SOURCE_STREAM_DIRECT);
   fclose(f);
 }
 

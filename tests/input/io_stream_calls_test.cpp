@@ -90,6 +90,7 @@ Calls CountCalls(bool (*body)()) {
 }
 
 constexpr int kNumbers = 20000;
+constexpr int kPipeNumbers = 4000;  // within a pipe's 64 KiB
 
 int Value(int i) { return i * 7919 % 1000003 - 400000; }
 
@@ -141,14 +142,15 @@ bool ScanAll() {
 }
 
 // A stream opened and never positioned: the C library does not know its
-// offset yet.  The first scan makes it known (one position query and one
-// positioning); the scans after it ask nothing of the system.
-template <bool kOurs>
+// offset yet.  A narrow scan needs no offset and asks none; a wide scan,
+// which reads a seekable file in raw units and a pipe through fgetwc, asks
+// the system once, and the scans after it ask nothing.
+template <bool kOurs, bool kWide = false>
 bool ScanFreshlyOpened() {
   char path[] = "/tmp/io_stream_calls_XXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0) return false;
-  const std::string text = Numbers();
+  const std::string text = kWide ? WideNumbers() : Numbers();
   const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   close(fd);
   FILE *f = written ? fopen(path, "r") : nullptr;
@@ -158,7 +160,12 @@ bool ScanFreshlyOpened() {
   getppid();
   for (int i = 0; i < kNumbers; ++i) {
     int v = 0;
-    const int got = kOurs ? fscanf_s(f, "%d", &v) : fscanf(f, "%d", &v);
+    int got;
+    if constexpr (kWide) {
+      got = fwscanf_s(f, L"%d", &v);
+    } else {
+      got = kOurs ? fscanf_s(f, "%d", &v) : fscanf(f, "%d", &v);
+    }
     ok = ok && got == 1 && v == Value(i);
   }
   getppid();
@@ -195,14 +202,70 @@ TEST(FileScanSystemCalls, WideRunMakesNoSeekAndReadsEachBlockOnce) {
 
 namespace {
 
-TEST(FileScanSystemCalls, FreshlyOpenedStreamIsPositionedOnceThenNeverAgain) {
+TEST(FileScanSystemCalls, FreshlyOpenedStreamAsksNoPosition) {
   const Calls ours = CountCalls(ScanFreshlyOpened<true>);
   if (ours.skipped) GTEST_SKIP() << "ptrace is not available";
   const Calls glibc = CountCalls(ScanFreshlyOpened<false>);
   EXPECT_TRUE(ours.bodyPassed);
   EXPECT_TRUE(glibc.bodyPassed);
-  EXPECT_LE(ours.seeks, 2);
-  EXPECT_LE(ours.reads, glibc.reads + 1);
+  EXPECT_EQ(ours.seeks, 0);
+  EXPECT_EQ(glibc.seeks, 0);
+  EXPECT_LE(ours.reads, glibc.reads);
+}
+
+// The portable build asks the C library for the position at every wide
+// scan, which musl's and bionic's ftell take from the system each time.
+#if !defined(LIBPROPERTY_PORTABLE_STREAMS)
+TEST(FileScanSystemCalls, FreshlyOpenedStreamIsAskedItsPositionOnceByWideScans) {
+  const Calls ours = CountCalls(ScanFreshlyOpened<true, true>);
+  if (ours.skipped) GTEST_SKIP() << "ptrace is not available";
+  EXPECT_TRUE(ours.bodyPassed);
+  EXPECT_EQ(ours.seeks, 1);
+  EXPECT_LE(ours.reads, BlockReads(WideNumbers().size()));
+}
+#endif
+
+// Scans of a pipe ask no position (narrow), or once, before the first
+// wide read orients the stream; and read no more than glibc's fscanf does.
+template <bool kOurs, bool kWide>
+bool ScanPipe() {
+  std::string text;
+  for (int i = 0; i < kPipeNumbers; ++i) text += std::to_string(Value(i)) + ' ';
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const bool written = write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fds[1]);
+  FILE *f = fdopen(fds[0], "r");
+  if (!written || f == nullptr) return false;
+  bool ok = true;
+  getppid();
+  for (int i = 0; i < kPipeNumbers; ++i) {
+    int v = 0;
+    int got;
+    if constexpr (kWide) {
+      got = kOurs ? fwscanf_s(f, L"%d", &v) : fwscanf(f, L"%d", &v);
+    } else {
+      got = kOurs ? fscanf_s(f, "%d", &v) : fscanf(f, "%d", &v);
+    }
+    ok = ok && got == 1 && v == Value(i);
+  }
+  getppid();
+  fclose(f);
+  return ok;
+}
+
+TEST(FileScanSystemCalls, PipeRunAsksNoPositionPerScan) {
+  const Calls narrow = CountCalls(ScanPipe<true, false>);
+  if (narrow.skipped) GTEST_SKIP() << "ptrace is not available";
+  const Calls wide = CountCalls(ScanPipe<true, true>);
+  const Calls glibcNarrow = CountCalls(ScanPipe<false, false>);
+  const Calls glibcWide = CountCalls(ScanPipe<false, true>);
+  EXPECT_TRUE(narrow.bodyPassed);
+  EXPECT_TRUE(wide.bodyPassed);
+  EXPECT_EQ(narrow.seeks, 0);
+  EXPECT_LE(wide.seeks, 1);
+  EXPECT_LE(narrow.reads, glibcNarrow.reads);
+  EXPECT_LE(wide.reads, glibcWide.reads);
 }
 
 }  // namespace
