@@ -20,7 +20,7 @@ template <typename Char>
   return VelGetChar<Char>(source, &count);
 }
 
-#if defined(__GLIBC__) && !defined(LIBPROPERTY_PORTABLE_STREAMS)
+#if defined(VEL_GLIBC_STREAMS)
 // glibc's getc_unlocked reads the stream's buffer from _IO_read_ptr to
 // _IO_read_end: a seekable file's window is that buffer itself, and moving
 // _IO_read_ptr to the window's position is what those getc_unlocked calls
@@ -40,7 +40,7 @@ struct Window {
 // While a file scan holds such a window, source->readPos (null otherwise
 // in a file scan) is where it began.
 inline void CommitStreamWindow(ScanSource *source, const char *pos) {
-#if defined(__GLIBC__) && !defined(LIBPROPERTY_PORTABLE_STREAMS)
+#if defined(VEL_GLIBC_STREAMS)
   source->file->_IO_read_ptr = const_cast<char *>(pos);
   source->consumedBytes += static_cast<size_t>(pos - source->readPos);
 #else
@@ -59,7 +59,7 @@ template <typename Char>
   constexpr size_t kUnit = sizeof(Char);
   if (source->readPos != nullptr) CommitStreamWindow(source, pos);
   if constexpr (kStreamWindow) {
-#if defined(__GLIBC__) && !defined(LIBPROPERTY_PORTABLE_STREAMS)
+#if defined(VEL_GLIBC_STREAMS)
     constexpr uint32_t kLocked = SOURCE_FILE_BUFFERED | SOURCE_BUFFER_FILLED;
     FILE *const file = source->file;
     if ((source->modeBits & kLocked) == kLocked && source->unreadBytes == 0 &&
