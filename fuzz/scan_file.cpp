@@ -47,6 +47,9 @@ void Run(FuzzedDataProvider &in) {
   const size_t text_at = file.size();
   file.append(reinterpret_cast<const char *>(text.c_str()), text.size() * sizeof(Char));
   if (sizeof(Char) > 1) file.append((shape >> 3) & 3, 'q');
+  // A two-byte wide mark in front of two zero bytes is the four-byte mark
+  // U+FEFF, which is dropped whole.
+  if (sizeof(Char) > 1 && mark && file[text_at] == 0 && file[text_at + 1] == 0) return;
   // A text that itself begins like a mark would be dropped from the file.
   if (lead == 0 && !mark) {
     const auto *b = reinterpret_cast<const unsigned char *>(file.data());

@@ -240,8 +240,9 @@ enum class BareSetEnd { kStored, kMatchFailure, kNullDestination };
   const bool widthEnds = width != 0 && width <= avail;
   const size_t n = widthEnds ? width : avail;
   SetRunEnd run;
-  const unsigned char excluded = static_cast<unsigned char>(at[2]);
-  if (at[1] == '^' && excluded != 0 && excluded != ']' && at[3] == ']') {
+  // (Each byte is read only when the one before is no terminator.)
+  if (at[1] == '^' && at[2] != 0 && at[2] != ']' && at[3] == ']') {
+    const unsigned char excluded = static_cast<unsigned char>(at[2]);
     // Every byte but one, as in "%[^=]": no table to fill.
     *close = at + 3;
     run = TakeRun<char>(p, n, start, size - 1, [p, excluded](size_t cap) {

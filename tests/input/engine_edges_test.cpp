@@ -14,6 +14,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <cwchar>
@@ -280,6 +281,27 @@ TEST(ScanEdges, DirectiveCharactersBelowTheSpace) {
     EXPECT_EQ(r, wr);
     EXPECT_EQ(first, wfirst);
     EXPECT_EQ(second, wsecond);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Sets the format ends inside: nothing is read past the format's
+// terminator (each format sits in a block of its own size, where the
+// sanitizer builds see any byte beyond), and the field fails with its
+// destination emptied.
+TEST(ScanEdges, SetsCutByTheEndOfTheFormat) {
+  for (const char *text : {"%[", "%[^", "%[^x", "%[^]", "%5[", "%5[^", "%31[^=", "%[a-", "x%[^"}) {
+    SCOPED_TRACE(text);
+    const size_t n = strlen(text) + 1;
+    std::unique_ptr<char[]> format(new char[n]);
+    memcpy(format.get(), text, n);
+    char dest[8] = "keep";
+    const int r = sscanf_s("xyz", format.get(), dest, 8u);
+    EXPECT_EQ(0, r);
+    EXPECT_EQ('\0', dest[0]);
   }
 }
 
