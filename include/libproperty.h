@@ -241,18 +241,19 @@ int VelVswprintfImpl(wchar_t *dest, size_t dest_size, const wchar_t *format, va_
  *   SOURCE_STRING: readPos = the text, unreadBytes = its length in bytes
  *     (four times its length for a wide text);
  *   SOURCE_FILE_BUFFERED or SOURCE_STREAM_DIRECT: file = the stream.
- * A seekable file is read with getc_unlocked under the stream's lock, which
- * the scan takes at its first read (flockfile) and gives up when it ends;
- * the character given back last is kept for the scan's next read and goes
- * back to the stream (ungetc) when the scan ends, which leaves the stream
- * right behind the last character used.  A file whose position cannot be
- * told switches to SOURCE_STREAM_DIRECT at the first read.  The engine
- * releases the source before it returns.  File and direct scans leave
- * bufferStart and readPos null; after a file scan unreadBytes and
- * startOffset are 0 again. */
+ * A seekable file is read as getc_unlocked reads it, under the stream's
+ * lock, which the scan takes at its first read (flockfile) and gives up
+ * when it ends; the character given back last goes back to the stream when
+ * the scan ends, which leaves the stream right behind the last character
+ * used.  A file whose position cannot be told switches to
+ * SOURCE_STREAM_DIRECT at the first read.  The engine releases the source
+ * before it returns.  While a file scan runs, readPos and consumedBytes are
+ * the engine's own; file and direct scans leave bufferStart and readPos
+ * null; after a file scan unreadBytes and startOffset are 0 again. */
 typedef struct ScanSource {
   uint32_t modeBits;      /* SOURCE_* values below */
-  char *bufferStart;      /* string scans: lower limit of a step back (null) */
+  char *bufferStart;      /* not read (null); a step back never goes before
+                             the position the scan started at */
   const char *readPos;    /* next unread byte of the string */
   size_t unreadBytes;     /* bytes of the string still unread at readPos;
                              file scans: the size of the character kept
