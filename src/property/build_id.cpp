@@ -12,16 +12,20 @@ namespace {
 
 constexpr size_t AlignUp(size_t n, size_t align) { return (n + align - 1) & ~(align - 1); }
 
-// Scans one note segment for NT_GNU_BUILD_ID with the name "GNU".
+}  // namespace
+
 bool FindBuildId(const unsigned char *notes, size_t size, size_t align, uint32_t *id) {
+  // The padding is that of offsets in the segment, not of the sizes: with
+  // 8-byte alignment a four-byte name ends the 12-byte header at 16, where
+  // the descriptor starts.
   size_t off = 0;
-  while (size - off >= sizeof(Elf64_Nhdr)) {
+  while (off <= size && size - off >= sizeof(Elf64_Nhdr)) {
     Elf64_Nhdr nh;
     __builtin_memcpy(&nh, notes + off, sizeof nh);
     const size_t name = off + sizeof nh;
-    const size_t desc = name + AlignUp(nh.n_namesz, align);
-    const size_t next = desc + AlignUp(nh.n_descsz, align);
-    if (desc > size || next > size) return false;
+    const size_t desc = AlignUp(name + nh.n_namesz, align);
+    const size_t end = desc + nh.n_descsz;
+    if (end > size) return false;
     const unsigned char *n = notes + name;
     if (nh.n_type == NT_GNU_BUILD_ID && nh.n_namesz == 4 && n[0] == 'G' && n[1] == 'N' &&
         n[2] == 'U' && n[3] == '\0') {
@@ -31,10 +35,12 @@ bool FindBuildId(const unsigned char *notes, size_t size, size_t align, uint32_t
       *id = value;
       return true;
     }
-    off = next;
+    off = AlignUp(end, align);
   }
   return false;
 }
+
+namespace {
 
 struct Search {
   uintptr_t self;  // an address inside this library's code

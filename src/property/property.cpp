@@ -2,6 +2,7 @@
 // front of the platform's system-parameter service.
 #include <cstring>
 
+#include "core/errno_guard.h"
 #include "core/result.h"
 #include "property/log_formats.h"
 #include "property/services.h"
@@ -9,6 +10,7 @@
 static_assert(PROPERTY_VALUE_SIZE == 92);
 
 VEL_EXPORT int property_set(const char *key, const char *value) {
+  const vel::ErrnoGuard guard;  // the services and the log may set it
   if (VEL_UNLIKELY(key == nullptr || value == nullptr || key[0] == '\0')) {
     vel::LogRejected(vel::kEmptyKeyOrValueText);
     return -1;
@@ -24,6 +26,7 @@ VEL_EXPORT int property_set(const char *key, const char *value) {
 }
 
 VEL_EXPORT int property_get(const char *key, char *value, const char *default_value) {
+  const vel::ErrnoGuard guard;
   if (VEL_UNLIKELY(key == nullptr || value == nullptr || key[0] == '\0')) {
     vel::LogRejected(vel::kEmptyKeyText);
     return 0;

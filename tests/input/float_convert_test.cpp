@@ -14,6 +14,8 @@
 #include <cwchar>
 #include <string>
 
+#include "support/locale.h"
+
 namespace {
 
 const locale_t kC = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
@@ -50,13 +52,12 @@ void ExpectAsCLocale(const std::string &text) {
   EXPECT_EQ(Bits(d), Bits(s.wideDouble));
 }
 
-// A locale whose decimal point is ','.  It must be installed: a machine
-// without it fails here rather than skipping the test.
+// A locale whose decimal point is ','.
 class DecimalComma : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(nullptr, setlocale(LC_ALL, "de_DE.UTF-8"))
-        << "locale de_DE.UTF-8 is missing (localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
+    REQUIRE_LOCALE("de_DE.UTF-8");
+    ASSERT_NE(nullptr, setlocale(LC_ALL, "de_DE.UTF-8"));
     ASSERT_STREQ(",", localeconv()->decimal_point);
   }
   void TearDown() override { setlocale(LC_ALL, "C"); }
@@ -141,7 +142,8 @@ TEST(FloatRounding, FollowsTheRoundingMode) {
 }
 
 TEST(FloatRounding, ModesInADecimalCommaLocale) {
-  ASSERT_NE(nullptr, setlocale(LC_ALL, "de_DE.UTF-8")) << "locale de_DE.UTF-8 is missing";
+  REQUIRE_LOCALE("de_DE.UTF-8");
+  ASSERT_NE(nullptr, setlocale(LC_ALL, "de_DE.UTF-8"));
   ASSERT_EQ(0, fesetround(FE_UPWARD));
   ExpectAsCLocale("1.5");
   ExpectAsCLocale("-0.1");

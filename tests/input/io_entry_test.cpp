@@ -470,6 +470,79 @@ TEST(StdinScan, WideReadsTheCurrentStdinDirectly) {
   fclose(f);
 }
 
+int VscanfOf(const char *format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const int r = vscanf_s(format, arguments);
+  va_end(arguments);
+  return r;
+}
+
+int VwscanfOf(const wchar_t *format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const int r = vwscanf_s(format, arguments);
+  va_end(arguments);
+  return r;
+}
+
+FILE *PipeWith(const std::string &bytes) {
+  int fds[2];
+  if (pipe(fds) != 0) return nullptr;
+  if (write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return nullptr;
+  close(fds[1]);
+  return fdopen(fds[0], "r");
+}
+
+// A file stream nothing has oriented yet (fwrite would make it a byte
+// stream, which fgetwc refuses).
+FILE *UnorientedFileWith(const std::string &bytes) {
+  FILE *w = FileWith(bytes);
+  if (w == nullptr) return nullptr;
+  fflush(w);
+  FILE *f = fdopen(dup(fileno(w)), "r");
+  fclose(w);
+  if (f != nullptr) rewind(f);
+  return f;
+}
+
+// The argument-list forms read the current stdin, a file or a pipe, store
+// through the list, and give back the one character read too many.
+TEST(StdinScan, ArgumentListFormsReadTheCurrentStdin) {
+  for (bool pipeInput : {false, true}) {
+    for (bool wide : {false, true}) {
+      const std::string text = "12 ab 7";
+      FILE *f = pipeInput ? PipeWith(text) : UnorientedFileWith(text);
+      ASSERT_NE(f, nullptr);
+      StdinIs redirect(f);
+      int a = 0;
+      int b = 0;
+      test::Guarded<char> word(4);
+      test::Guarded<wchar_t> wideWord(4);
+      if (wide) {
+        EXPECT_EQ(VwscanfOf(L"%d %3ls", &a, wideWord.data(), 4u), 2);
+        EXPECT_STREQ(wideWord.data(), L"ab");
+        EXPECT_EQ(fgetwc(f), static_cast<wint_t>(L' '));
+        EXPECT_EQ(VwscanfOf(L"%d", &b), 1);
+        EXPECT_EQ(VwscanfOf(L"%d", &b), -1);
+      } else {
+        EXPECT_EQ(VscanfOf("%d %3s", &a, word.data(), 4u), 2);
+        EXPECT_STREQ(word.data(), "ab");
+        EXPECT_EQ(fgetc(f), ' ');
+        EXPECT_EQ(VscanfOf("%d", &b), 1);
+        EXPECT_EQ(VscanfOf("%d", &b), -1);
+      }
+      EXPECT_EQ(a, 12);
+      EXPECT_EQ(b, 7);
+      EXPECT_TRUE(word.OnlyChanged(0, 3));
+      EXPECT_TRUE(wideWord.OnlyChanged(0, 3));
+      EXPECT_EQ(VscanfOf(nullptr, &a), -1);
+      EXPECT_EQ(VwscanfOf(nullptr, &a), -1);
+      fclose(f);
+    }
+  }
+}
+
 TEST(StdinScan, NullStdinOrFormat) {
   int n = 0;
   {
@@ -497,6 +570,17 @@ TEST(StdinScan, RedirectedStandardInput) {
   EXPECT_EQ(scanf_s("%d", &b), 1);
   EXPECT_EQ(a * 10 + b, 78);
   EXPECT_EQ(scanf_s("%d", &a), -1);
+  // Again through the argument-list forms, narrow and wide.
+  ASSERT_NE(freopen(path, "r", stdin), nullptr);
+  EXPECT_EQ(VscanfOf("%d", &a), 1);
+  EXPECT_EQ(VscanfOf("%d", &b), 1);
+  EXPECT_EQ(a * 10 + b, 78);
+  EXPECT_EQ(VscanfOf("%d", &a), -1);
+  ASSERT_NE(freopen(path, "r", stdin), nullptr);
+  EXPECT_EQ(VwscanfOf(L"%d", &b), 1);
+  EXPECT_EQ(VwscanfOf(L"%d", &a), 1);
+  EXPECT_EQ(b * 10 + a, 78);
+  EXPECT_EQ(VwscanfOf(L"%d", &a), -1);
   dup2(saved, 0);
   close(saved);
   clearerr(stdin);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -306,6 +307,101 @@ TEST(WideFileSource, OddLengthLeavesTheIncompleteUnitUnread) {
   EXPECT_EQ(s.consumedBytes, 8u);
   vel::VelReleaseSource<wchar_t>(&s);
   EXPECT_EQ(ftell(t.f), 8);
+}
+
+// An incomplete last unit of one, two or three bytes ends the input; its
+// bytes stay in the stream, uncounted.
+TEST(WideFileSource, IncompleteLastUnitOfAnyLengthStaysUnread) {
+  for (const std::string &tail : {std::string("\x35", 1), std::string("\x35\x00", 2), std::string("\x35\x00\x00", 3)}) {
+    TempFile t(Units({'1', '2'}) + tail);
+    ASSERT_NE(t.f, nullptr);
+    ScanSource s = FileSource(t.f);
+    int count = 0;
+    EXPECT_EQ(vel::VelGetChar<wchar_t>(&s, &count), '1');
+    EXPECT_EQ(vel::VelGetChar<wchar_t>(&s, &count), '2');
+    EXPECT_EQ(vel::VelGetChar<wchar_t>(&s, &count), -1) << tail.size();
+    EXPECT_EQ(vel::VelGetChar<wchar_t>(&s, &count), -1) << tail.size();
+    EXPECT_EQ(s.consumedBytes, 8u);
+    vel::VelReleaseSource<wchar_t>(&s);
+    EXPECT_EQ(ftell(t.f), 8) << tail.size();
+    std::string rest;
+    for (int c; (c = fgetc(t.f)) != EOF;) rest += static_cast<char>(c);
+    EXPECT_EQ(rest, tail);
+  }
+}
+
+// With a 4096-byte buffer and a two-byte mark, the unit at bytes 4094..4097
+// is split by the refill.  Given back by one scan (half of it is in front
+// of the new buffer, half in the old one), it is read whole by the next.
+TEST(WideFileSource, UnitGivenBackAcrossARefillIsReadAgain) {
+  std::string bytes = "\xFF\xFE";
+  std::vector<uint32_t> units(1021, ' ');
+  units.insert(units.end(), {'4', '2', 0x10FFFF, '7', ' '});
+  for (uint32_t u : units) bytes.append(reinterpret_cast<const char *>(&u), 4);
+  for (bool throughEngine : {false, true}) {
+    TempFile t(bytes);
+    ASSERT_NE(t.f, nullptr);
+    ASSERT_EQ(setvbuf(t.f, nullptr, _IOFBF, 4096), 0);
+    if (throughEngine) {
+      int v = 0;
+      wchar_t c = 0;
+      EXPECT_EQ(fwscanf_s(t.f, L"%d", &v), 1);
+      EXPECT_EQ(v, 42);
+      EXPECT_EQ(ftell(t.f), 4094);
+      EXPECT_EQ(fwscanf_s(t.f, L"%lc%d", &c, 1u, &v), 2);
+      EXPECT_EQ(c, static_cast<wchar_t>(0x10FFFF));
+      EXPECT_EQ(v, 7);
+      EXPECT_EQ(ftell(t.f), 4094 + 8);
+    } else {
+      ScanSource s = FileSource(t.f);
+      int count = 0;
+      EXPECT_EQ(ScanDigits<wchar_t>(&s, &count), "42");
+      EXPECT_EQ(s.consumedBytes, 4094u);
+      EXPECT_EQ(ftell(t.f), 4094);
+      ScanSource next = FileSource(t.f);
+      EXPECT_EQ(vel::VelGetChar<wchar_t>(&next, &count), 0x10FFFF);
+      EXPECT_EQ(vel::VelGetChar<wchar_t>(&next, &count), '7');
+      vel::VelReleaseSource<wchar_t>(&next);
+      EXPECT_EQ(next.consumedBytes, 8u);
+    }
+  }
+}
+
+// consumedBytes after a narrow scan through the exported engine: the bytes
+// used, a dropped mark included, the character given back not.
+int EngineScan(ScanSource *s, const char *format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const int r = VelInputS(s, format, arguments);
+  va_end(arguments);
+  return r;
+}
+
+TEST(FileSource, ConsumedBytesOfANarrowScan) {
+  struct Case {
+    std::string bytes;
+    long offset;
+    size_t consumed;
+    long position;
+  };
+  const Case cases[] = {
+      {"123 45", 0, 3, 3},
+      {"\xEF\xBB\xBF" "123 45", 0, 6, 6},
+      {"  \t123x", 0, 6, 6},
+      {"x 123", 1, 4, 5},
+      {"77", 0, 2, 2},
+  };
+  for (const Case &c : cases) {
+    TempFile t(c.bytes, c.offset);
+    ASSERT_NE(t.f, nullptr);
+    ScanSource s = FileSource(t.f);
+    int v = 0;
+    EXPECT_EQ(EngineScan(&s, "%d", &v), 1) << c.bytes;
+    EXPECT_EQ(s.consumedBytes, c.consumed) << c.bytes;
+    EXPECT_EQ(s.unreadBytes, 0u);
+    EXPECT_EQ(s.modeBits, SOURCE_FILE_BUFFERED);
+    EXPECT_EQ(ftell(t.f), c.position) << c.bytes;
+  }
 }
 
 TEST(WideFileSource, ByteOrderMarksOfBothOrdersAreDropped) {

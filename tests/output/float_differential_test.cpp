@@ -14,6 +14,7 @@
 #include <string>
 
 #include "output/output_support.h"
+#include "support/locale.h"
 
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
@@ -261,8 +262,9 @@ TEST(FloatDifferential, RandomInCUtf8) {
 // The decimal point is the calling thread's, set with uselocale while the
 // process stays in "C".
 TEST(FloatDifferential, RandomInDecimalCommaLocale) {
+  REQUIRE_LOCALE("de_DE.UTF-8");
   test::ScopedLocale locale("de_DE.UTF-8");
-  ASSERT_TRUE(locale.ok()) << "the de_DE.UTF-8 locale is missing (localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
+  ASSERT_TRUE(locale.ok());
   char text[16];
   ASSERT_EQ(test::NarrowEngine(text, sizeof text, "%.1f", 1.5), 3);
   EXPECT_STREQ(text, "1,5");

@@ -52,6 +52,23 @@ TEST_F(LineInput, StripsEveryTrailingLineEnding) {
   EXPECT_EQ(Line(10, 0), "<null>");
 }
 
+// Stripping stops at the buffer's first byte: line endings in front of the
+// buffer (here the bytes right before it) are not the line's.
+TEST_F(LineInput, LineOfOnlyLineEndingsStopsAtTheBufferStart) {
+  Feed("\r\n\n\r\r\n");
+  std::string area = std::string(16, '\n') + "\r\n" + std::string(8, '#') + "\r\n";
+  char *const buffer = &area[18];
+  const std::string before = area.substr(0, 18);
+  for (size_t touched : {3u, 2u, 4u}) {
+    ASSERT_EQ(gets_s(buffer, 8), buffer);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(area.substr(0, 18), before) << "bytes in front of the buffer changed";
+    EXPECT_EQ(area.substr(18 + touched), std::string(8 - touched, '#') + "\r\n");
+    area.replace(18, 8, std::string(8, '#'));
+  }
+  EXPECT_EQ(gets_s(buffer, 8), nullptr);
+}
+
 TEST_F(LineInput, LongLineContinuesInNextCall) {
   Feed("abcdefgh\nlast");
   EXPECT_EQ(Line(5, 5), "abcd");

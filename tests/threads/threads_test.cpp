@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/locale.h"
+
 namespace {
 
 constexpr int kThreads = 16;
@@ -267,13 +269,10 @@ class Worker {
 };
 
 TEST(Threads, SixteenAtOnceEachGetsItsOwnResults) {
-  // Both locales must exist: without them a quarter of the threads would
-  // test nothing of what they are for.
-  for (const char *name : {"C.UTF-8", "de_DE.UTF-8"}) {
-    locale_t probe = newlocale(LC_ALL_MASK, name, nullptr);
-    ASSERT_NE(probe, nullptr) << "locale " << name << " is not installed";
-    freelocale(probe);
-  }
+  // Without both locales a quarter of the threads would test nothing of
+  // what they are for.
+  REQUIRE_LOCALE("C.UTF-8");
+  REQUIRE_LOCALE("de_DE.UTF-8");
 
   // Every shared key holds a whole value before the first read.
   for (int key = 0; key < kSharedKeys; ++key) {
