@@ -157,14 +157,15 @@ template <typename Char>
       if constexpr (sizeof(Char) == 1) {
         unsigned width;
         if (CommonSetWidth(&at, &width)) {  // out of line: it would take the loop's registers
-          const SetTaken t = TakeWidthSet(reinterpret_cast<const char *>(at), pos, limit, width, s.args);
+          const char *const open = reinterpret_cast<const char *>(at);
+          const SetTaken t = TakeWidthSet(open, pos, limit, width, s.args);
           pos = t.pos;
-          last = t.last;
-          if (t.end == BareSetEnd::kNullDestination) return leave(true, ScanEnd::kNullDestination);
-          if (t.end == BareSetEnd::kMatchFailure) return leave(true, ScanEnd::kMatchFailure);
+          last = t.Last();
+          if (t.End() == BareSetEnd::kNullDestination) return leave(true, ScanEnd::kNullDestination);
+          if (t.End() == BareSetEnd::kMatchFailure) return leave(true, ScanEnd::kMatchFailure);
           ++assigned;
           ++completed;
-          cursor = reinterpret_cast<const Char *>(t.close) + 1;
+          cursor = reinterpret_cast<const Char *>(t.Close(open)) + 1;
           continue;
         }
       }

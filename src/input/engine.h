@@ -211,20 +211,38 @@ template <typename Char>
 // A string scan from the entry points whose format starts with a common
 // element: those first, in a small frame; the engine only from the first
 // element they leave.
+// The engine from where the common elements stopped, the progress passed
+// in registers: the caller then takes no local's address (in hardened
+// builds, needs no canary).
+template <typename Char>
+[[gnu::noinline]] int ResumeFrom(const char *readPos, size_t unreadBytes, int readCount, int lastChar, int assigned,
+                                 int completed, const Char *cursor, va_list *args) {
+  return RunFrom<Char>(nullptr, CommonProgress<Char>{readPos, unreadBytes, readCount, lastChar, assigned, completed,
+                                                     cursor, args});
+}
+
 template <typename Char>
 [[gnu::noinline]] int ScanCommonFirst(const Char *input, size_t bytes, const Char *format, va_list *args) {
   CommonProgress<Char> p{reinterpret_cast<const char *>(input), bytes, 0, 0, 0, 0, format, args};
   ScanEnd end;
   if (RunCommonElements(p, &end)) return ScanResult(end, p.lastChar, p.assigned, p.completed);
-  return RunFrom<Char>(nullptr, p);
+  return ResumeFrom(p.readPos, p.unreadBytes, p.readCount, p.lastChar, p.assigned, p.completed, p.cursor, p.args);
+}
+
+// A string scan from the entry points whose format starts elsewhere.  Its
+// own function, so that the entry's test needs no frame (nor, in hardened
+// builds, a canary) before either tail call.
+template <typename Char>
+[[gnu::noinline]] int ScanGeneralFirst(const Char *input, size_t bytes, const Char *format, va_list *args) {
+  return RunFrom<Char>(nullptr, CommonProgress<Char>{reinterpret_cast<const char *>(input), bytes, 0, 0, 0, 0,
+                                                     format, args});
 }
 
 template <typename Char>
 [[gnu::always_inline]] inline int ScanStringOf(const Char *input, size_t bytes, const Char *format,
                                                va_list *args) {
   if (MayBeCommonElement(format)) return ScanCommonFirst(input, bytes, format, args);
-  return RunFrom<Char>(nullptr, CommonProgress<Char>{reinterpret_cast<const char *>(input), bytes, 0, 0, 0, 0,
-                                                     format, args});
+  return ScanGeneralFirst(input, bytes, format, args);
 }
 
 template <typename Char>

@@ -214,6 +214,22 @@ template <typename Char, typename Input>
   return Outcome::kStored;
 }
 
+// A narrow set parsed and its run taken (TakeSetRun into dest with room
+// for `room` bytes), out of line with the set's table: the common elements
+// that call it keep no array of their own (in hardened builds, no canary).
+// close: null when the format does not close the set.
+struct SetTaken2 {
+  size_t matched;
+  const char *close;
+};
+
+[[gnu::noinline]] inline SetTaken2 ParseAndTakeSet(const char *at, const char *p, size_t n, char *dest, size_t room) {
+  ScanSet set;
+  const char *const close = ParseScanSetInline(at, &set, nullptr);
+  if (close == nullptr) return {0, nullptr};
+  return {TakeSetRun<char>(&set, p, n, dest, room).matched, close};
+}
+
 // A %[ of a narrow string scan with no size letter, '*' or flag (units
 // stored unchanged, no heap bitmap), run on a position of its own, `at` on
 // the '[' and `width` its width (0 for none): it reads, takes its
@@ -246,18 +262,29 @@ enum class BareSetEnd { kStored, kMatchFailure, kNullDestination };
     // Every byte but one, as in "%[^=]": no table to fill.
     *close = at + 3;
     run = TakeRun<char>(p, n, start, size - 1, [p, excluded](size_t cap) {
+      const void *const hit = memchr(p, excluded, cap);
+      return hit == nullptr ? cap : static_cast<size_t>(static_cast<const char *>(hit) - p);
+    });
+  } else if (at[1] != 0 && at[1] != '^' && at[1] != ']' && at[2] == '-' && at[3] != 0 && at[3] != ']' &&
+             at[4] == ']' && static_cast<unsigned char>(at[1]) <= static_cast<unsigned char>(at[3])) {
+    // One range, as in "%[a-z]": a subtraction and a compare per byte.
+    const unsigned first = static_cast<unsigned char>(at[1]);
+    const unsigned span = static_cast<unsigned char>(at[3]) - first;
+    *close = at + 4;
+    run = TakeRun<char>(p, n, start, size - 1, [p, first, span](size_t cap) {
       size_t k = 0;
-      while (k < cap && static_cast<unsigned char>(p[k]) != excluded) ++k;
+      while (k < cap && static_cast<unsigned>(static_cast<unsigned char>(p[k])) - first <= span) ++k;
       return k;
     });
   } else {
-    ScanSet set;
-    *close = ParseScanSet(at, &set, nullptr);
-    if (*close == nullptr) {  // a set the format does not close
+    const SetTaken2 t = ParseAndTakeSet(at, p, n, start, size - 1);
+    *close = t.close;
+    if (t.close == nullptr) {  // a set the format does not close
       start[0] = 0;
       return BareSetEnd::kMatchFailure;
     }
-    run = TakeSetRun<char>(&set, p, n, start, size - 1);
+    const bool overflow = t.matched > size - 1;
+    run = {t.matched, overflow ? size_t{size} : t.matched, overflow};
   }
   if (run.overflow) {
     *last = static_cast<unsigned char>(p[run.used - 1]);
@@ -270,19 +297,28 @@ enum class BareSetEnd { kStored, kMatchFailure, kNullDestination };
   return run.overflow || run.matched == 0 ? BareSetEnd::kMatchFailure : BareSetEnd::kStored;
 }
 
-// TakeBareSet of a set with a width, its results by value.
+// TakeBareSet of a set with a width, its results by value in two words (a
+// larger record would come back through memory, whose address would cost
+// the caller a canary in hardened builds): the position, and the set's end
+// (as an offset from `at`), the last unit read plus one and the outcome.
 struct SetTaken {
   const char *pos;
-  const char *close;
-  int last;
-  BareSetEnd end;
+  uint64_t packed;
+
+  const char *Close(const char *at) const { return at + (packed >> 12); }
+  int Last() const { return static_cast<int>((packed >> 2) & 0x3FF) - 1; }
+  BareSetEnd End() const { return static_cast<BareSetEnd>(packed & 3); }
 };
+static_assert(sizeof(SetTaken) == 16);
 
 [[gnu::noinline]] inline SetTaken TakeWidthSet(const char *at, const char *pos, const char *limit, unsigned width,
                                                va_list *args) {
-  SetTaken t{pos, nullptr, 0, BareSetEnd::kStored};
-  t.end = TakeBareSet(at, &t.pos, limit, width, &t.last, args, &t.close);
-  return t;
+  const char *close = at;
+  int last = 0;
+  const BareSetEnd end = TakeBareSet(at, &pos, limit, width, &last, args, &close);
+  if (close == nullptr) close = at;
+  return {pos, static_cast<uint64_t>(close - at) << 12 | static_cast<uint64_t>(last + 1) << 2 |
+                   static_cast<uint64_t>(end)};
 }
 
 // The reading loop and the end of a text field.
