@@ -172,14 +172,16 @@ template <typename Char>
       return leave(false, ScanEnd::kFormatEnd);
     }
     if constexpr (sizeof(Char) == 1) {
-      if (conversion == '[') {  // no white space skipped before a set
-        const char *close = nullptr;
-        const BareSetEnd r = TakeBareSet(reinterpret_cast<const char *>(at), &pos, limit, 0, &last, s.args, &close);
-        if (r == BareSetEnd::kNullDestination) return leave(true, ScanEnd::kNullDestination);
-        if (r == BareSetEnd::kMatchFailure) return leave(true, ScanEnd::kMatchFailure);
+      if (conversion == '[') {  // no white space skipped before a set; out of line, as with a width
+        const char *const open = reinterpret_cast<const char *>(at);
+        const SetTaken t = TakeWidthSet(open, pos, limit, 0, s.args);
+        pos = t.pos;
+        last = t.Last();
+        if (t.End() == BareSetEnd::kNullDestination) return leave(true, ScanEnd::kNullDestination);
+        if (t.End() == BareSetEnd::kMatchFailure) return leave(true, ScanEnd::kMatchFailure);
         ++assigned;
         ++completed;
-        cursor = reinterpret_cast<const Char *>(close) + 1;
+        cursor = reinterpret_cast<const Char *>(t.Close(open)) + 1;
         continue;
       }
     }

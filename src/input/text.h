@@ -225,7 +225,7 @@ struct SetTaken2 {
 
 [[gnu::noinline]] inline SetTaken2 ParseAndTakeSet(const char *at, const char *p, size_t n, char *dest, size_t room) {
   ScanSet set;
-  const char *const close = ParseScanSetInline(at, &set, nullptr);
+  const char *const close = ParseScanSet(at, &set, nullptr);
   if (close == nullptr) return {0, nullptr};
   return {TakeSetRun<char>(&set, p, n, dest, room).matched, close};
 }
@@ -297,7 +297,7 @@ enum class BareSetEnd { kStored, kMatchFailure, kNullDestination };
   return run.overflow || run.matched == 0 ? BareSetEnd::kMatchFailure : BareSetEnd::kStored;
 }
 
-// TakeBareSet of a set with a width, its results by value in two words (a
+// TakeBareSet (width 0 for none), its results by value in two words (a
 // larger record would come back through memory, whose address would cost
 // the caller a canary in hardened builds): the position, and the set's end
 // (as an offset from `at`), the last unit read plus one and the outcome.
