@@ -123,6 +123,24 @@ void Glibc_EightInts(benchmark::State &state) {
   }
 }
 
+// A key=value line: a negated set with a width, then an integer.
+void Ours_KeyValue(benchmark::State &state) {
+  char key[32];
+  int v = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sscanf_s("brightness=128", "%31[^=]=%d", key, 32u, &v));
+    benchmark::ClobberMemory();
+  }
+}
+void Glibc_KeyValue(benchmark::State &state) {
+  char key[32];
+  int v = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(sscanf("brightness=128", "%31[^=]=%d", key, &v));
+    benchmark::ClobberMemory();
+  }
+}
+
 void Ours_Set(benchmark::State &state) {
   char s[32];
   for (auto _ : state) {
@@ -271,6 +289,8 @@ BENCHMARK(Ours_EightInts);
 BENCHMARK(Glibc_EightInts);
 BENCHMARK(Ours_Set);
 BENCHMARK(Glibc_Set);
+BENCHMARK(Ours_KeyValue);
+BENCHMARK(Glibc_KeyValue);
 BENCHMARK(OursW_Int);
 BENCHMARK(GlibcW_Int);
 BENCHMARK(OursW_IntString);

@@ -359,12 +359,14 @@ int VelVswprintfImpl(wchar_t *dest, size_t dest_size, const wchar_t *format, va_
  * SOURCE_STREAM_DIRECT at the first read, and any other stream in raw
  * 4-byte units.  A source that is SOURCE_STREAM_DIRECT from the start is
  * read with fgetc / fgetwc, with no lock held across the scan.  The engine
- * releases the source before it returns.  File and direct scans leave
+ * releases the source before it returns.  While a file scan runs, readPos
+ * and consumedBytes are the engine's own; file and direct scans leave
  * bufferStart and readPos null; after a file scan unreadBytes and
  * startOffset are 0 again. */
 typedef struct ScanSource {
   uint32_t modeBits;      /* SOURCE_* values below */
-  char *bufferStart;      /* string scans: lower limit of a step back (null) */
+  char *bufferStart;      /* not read (null); a step back never goes before
+                             the position the scan started at */
   const char *readPos;    /* next unread byte of the string */
   size_t unreadBytes;     /* bytes of the string still unread at readPos;
                              file scans: the size of the character kept

@@ -41,6 +41,15 @@ SCAN_PAIR("sscanf_s/%x", Narrow, sscanf_s, sscanf, "7fffabcd", "%x", &g_v[0], )
 SCAN_PAIR("sscanf_s/%d_%s", Narrow, sscanf_s, sscanf, "12345 hello", "%d %s", &g_v[0] COMMA g_text, COMMA 32u)
 SCAN_PAIR("sscanf_s/8ints", Narrow, sscanf_s, sscanf, kInts, "%d %d %d %d %d %d %d %d", EIGHT, )
 SCAN_PAIR("sscanf_s/%[a-z]", Narrow, sscanf_s, sscanf, "abcdefghijklmnop,", "%[a-z]", g_text, COMMA 32u)
+// A key=value line: a negated set with a width, then an integer.
+INSNS_CASE("sscanf_s/key=value/ours") {
+  auto fn = insns::Opaque<Narrow>(&sscanf_s);
+  for (long i = 0; i < n; ++i) insns::Keep(fn("brightness=128", "%31[^=]=%d", g_text, 32u, &g_v[0]));
+}
+INSNS_CASE("sscanf_s/key=value/glibc") {
+  auto fn = insns::Opaque<Narrow>(&sscanf);
+  for (long i = 0; i < n; ++i) insns::Keep(fn("brightness=128", "%31[^=]=%d", g_text, &g_v[0]));
+}
 SCAN_PAIR("swscanf_s/%d", Wide, swscanf_s, swscanf, L"12345", L"%d", &g_v[0], )
 SCAN_PAIR("swscanf_s/%x", Wide, swscanf_s, swscanf, L"7fffabcd", L"%x", &g_v[0], )
 SCAN_PAIR("swscanf_s/%d_%ls", Wide, swscanf_s, swscanf, L"12345 hello", L"%d %ls", &g_v[0] COMMA g_wide, COMMA 32u)

@@ -195,7 +195,7 @@ void MarkSetRange(ScanSet *set, uint32_t p, uint32_t n, uint8_t m) {
 // closing ']', or null when the format ends first or the heap bitmap cannot
 // be had (allocFailed).
 template <typename Char>
-[[gnu::noinline]] const Char *ParseScanSet(const Char *at, ScanSet *set, uint8_t *block) {
+[[gnu::always_inline]] inline const Char *ParseScanSetInline(const Char *at, ScanSet *set, uint8_t *block) {
   constexpr uint32_t kMask = sizeof(Char) == 1 ? 0xFF : 0xFFFF;
   constexpr uint64_t kNoPrevious = uint64_t{1} << 32;  // above every unit
   const Char *p = at + 1;
@@ -235,6 +235,11 @@ template <typename Char>
     MarkSetMember<kMask>(set, c & kMask, m);
     prev = c;
   }
+}
+
+template <typename Char>
+[[gnu::noinline]] const Char *ParseScanSet(const Char *at, ScanSet *set, uint8_t *block) {
+  return ParseScanSetInline(at, set, block);
 }
 
 inline bool InLowSet(const ScanSet *set, uint32_t u) { return set->low[u] != 0; }

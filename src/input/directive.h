@@ -2,6 +2,8 @@
 // directive's flags, width and size letters.
 #pragma once
 
+#include "core/size_letters.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -82,12 +84,34 @@ constexpr auto MakeScanFlagTable() {
   };
   mark("0123456789", kFlagDigit);
   mark("*", kFlagStar);
-  mark("h", kFlagShort);
-  mark("l", kFlagLong);
-  mark("Ljqtz", kFlagWide64);
-  mark("w", kFlagWideChar);
-  mark("I", kFlagMsInt);
-  mark("FN", kFlagIgnored);
+  // The size letters from the grammar both sides share.
+  for (int c = 0; c < kFlagTableSize; ++c) {
+    switch (kScanSizeLetters.of[c]) {
+      case kSizeNotALetter:
+        break;
+      case kSizeHalf:
+        t.cls[c] = kFlagShort;
+        break;
+      case kSizeLong:
+        t.cls[c] = kFlagLong;
+        break;
+      case kSizeLongLong:
+      case kSizeIntmax:
+      case kSizePtrdiff:
+      case kSizeSizeT:
+        t.cls[c] = kFlagWide64;
+        break;
+      case kSizeWideChar:
+        t.cls[c] = kFlagWideChar;
+        break;
+      case kSizeMicrosoft:
+        t.cls[c] = kFlagMsInt;
+        break;
+      case kSizeIgnored:
+        t.cls[c] = kFlagIgnored;
+        break;
+    }
+  }
   return t;
 }
 
@@ -95,6 +119,12 @@ inline constexpr auto kScanFlagTable = MakeScanFlagTable();
 static_assert(kScanFlagTable.cls[unsigned{'%'}] == kFlagEnd && kScanFlagTable.cls[0] == kFlagEnd);
 static_assert(kScanFlagTable.cls[unsigned{'9'}] == kFlagDigit &&
               kScanFlagTable.cls[unsigned{'z'}] == kFlagWide64);
+static_assert(kScanFlagTable.cls[unsigned{'h'}] == kFlagShort && kScanFlagTable.cls[unsigned{'l'}] == kFlagLong &&
+              kScanFlagTable.cls[unsigned{'L'}] == kFlagWide64 && kScanFlagTable.cls[unsigned{'q'}] == kFlagWide64 &&
+              kScanFlagTable.cls[unsigned{'j'}] == kFlagWide64 && kScanFlagTable.cls[unsigned{'t'}] == kFlagWide64 &&
+              kScanFlagTable.cls[unsigned{'w'}] == kFlagWideChar && kScanFlagTable.cls[unsigned{'I'}] == kFlagMsInt &&
+              kScanFlagTable.cls[unsigned{'F'}] == kFlagIgnored && kScanFlagTable.cls[unsigned{'N'}] == kFlagIgnored &&
+              kScanFlagTable.cls[unsigned{'Z'}] == kFlagEnd);
 
 // A width above this before one more digit would pass 214748369.
 inline constexpr int kWidthDigitLimit = 21474836;

@@ -2,12 +2,16 @@
 // matches white space and literal text, decodes each directive and runs its
 // conversion.  Result: values stored, -1 when the input ended before anything
 // was stored or completed, -2 for a format error or a null destination.
+//
+// The conversions live in scan_integer.h, text.h and float_text.h; the
+// common elements of a string scan, which the engine hands each stretch of
+// them, in common_elements.h.
 #pragma once
 
-#include "input/char_class.h"
+#include "input/common_elements.h"
 #include "input/directive.h"
 #include "input/float_text.h"
-#include "input/integer.h"
+#include "input/scan_integer.h"
 #include "input/scan_state.h"
 #include "input/text.h"
 
@@ -15,378 +19,9 @@
 
 namespace vel {
 
-// The digit loop of one base and target width, with or without a width.
-template <NumberBase kBase, int kIndex, bool kWidth, typename Input>
-[[gnu::always_inline]] inline void DigitLoop(Input &in, ScanDirective *d) {
-  bool any = false;
-  for (;;) {
-    if (kWidth && d->widthLeft < 1) break;
-    ReadChar(in, d);
-    if (!VelDecodeNumber<kBase, kIndex>(d)) {
-      PushBackChar(in, d, d->lastChar);
-      break;
-    }
-    if (kWidth) --d->widthLeft;
-    any = true;
-  }
-  if (any) d->digitsSeen = 1;
-}
-
-template <NumberBase kBase, typename Input>
-[[gnu::always_inline]] inline void DigitsOfBase(Input &in, ScanDirective *d) {
-  if (d->target64) {
-    d->widthGiven ? DigitLoop<kBase, 1, true>(in, d) : DigitLoop<kBase, 1, false>(in, d);
-  } else {
-    d->widthGiven ? DigitLoop<kBase, 0, true>(in, d) : DigitLoop<kBase, 0, false>(in, d);
-  }
-}
-
-// VelInputNumberDigital: digits under the width, then the finishing routine.
-template <typename Char, typename Input>
-[[gnu::always_inline]] inline void VelInputNumberDigital(Input &in, ScanDirective *d) {
-  switch (d->conversion) {
-    case 'x':
-    case 'p':
-      DigitsOfBase<NumberBase::kHex>(in, d);
-      break;
-    case 'o':
-      DigitsOfBase<NumberBase::kOctal>(in, d);
-      break;
-    default:
-      DigitsOfBase<NumberBase::kDecimal>(in, d);
-      break;
-  }
-  CallByTarget(velFinishNumber, d);
-}
-
-// Sign, prefix and digits of an integer field.  False for a matching
-// failure (no digit).
-template <typename Char, typename Input>
-[[gnu::always_inline]] inline bool ReadIntegerField(Input &in, ScanDirective *d) {
-  PushBackChar(in, d, d->lastChar);
-  const int first = d->lastChar;
-  if (first == '+' || first == '-') {
-    if (first == '-') d->signNegative = 1;
-    if (d->widthGiven) --d->widthLeft;
-    ReadChar(in, d);
-    PushBackChar(in, d, ReadChar(in, d));
-  }
-
-  if (d->conversionAsWritten == 'i') d->conversion = 'd';
-  if (d->lastChar == '0' && (d->conversionAsWritten == 'x' || d->conversionAsWritten == 'i')) {
-    if (!(d->widthGiven && d->widthLeft < 1)) {
-      if (d->widthGiven) --d->widthLeft;
-      ReadChar(in, d);
-      if (d->widthGiven && d->widthLeft < 1) return true;  // the field is just "0"
-      const int c = ReadChar(in, d);
-      if (c == 'x' || c == 'X') {
-        d->conversion = 'x';
-        if (d->widthGiven) --d->widthLeft;
-      } else {
-        if (d->conversionAsWritten == 'i') d->conversion = 'o';
-        PushBackChar(in, d, c);
-        d->digitsSeen = 1;
-      }
-    }
-  }
-  VelInputNumberDigital<Char>(in, d);
-  return d->digitsSeen != 0;
-}
-
-// The one integer store: the value, already reduced to the target's width by
-// the finishing routine, through the unsigned form of the object's type
-// (which may access the signed object too).
-[[gnu::always_inline]] inline void StoreInteger(void *dest, StoreType type, uint64_t v) {
-  switch (type) {
-    case kStoreChar:
-      *static_cast<unsigned char *>(dest) = static_cast<unsigned char>(v);
-      break;
-    case kStoreShort:
-      *static_cast<unsigned short *>(dest) = static_cast<unsigned short>(v);
-      break;
-    case kStoreInt:
-      *static_cast<unsigned *>(dest) = static_cast<unsigned>(v);
-      break;
-    case kStoreLong:
-      *static_cast<unsigned long *>(dest) = v;
-      break;
-    case kStoreLongLong:
-      *static_cast<unsigned long long *>(dest) = v;
-      break;
-    case kStorePointer:
-      *static_cast<void **>(dest) = reinterpret_cast<void *>(static_cast<uintptr_t>(v));
-      break;
-  }
-}
-
-// int, short or char by sizeClass (1, 0, below 0).
-constexpr StoreType NarrowStoreType(int sizeClass) {
-  return sizeClass >= 1 ? kStoreInt : sizeClass == 0 ? kStoreShort : kStoreChar;
-}
-
-// Sign, prefix, digits, finishing and store of the integer conversions.
-template <typename Char, typename Input>
-[[gnu::always_inline]] inline Outcome ScanInteger(ScanState<Char, Input> &s) {
-  ScanDirective &d = s.d;
-  const bool matched = ReadIntegerField<Char>(s.in, &d);
-  if (!matched) return Outcome::kMatchFailure;
-  if (d.noAssign) return Outcome::kSkipped;
-  void *dest = va_arg(*s.args, void *);
-  d.destination = dest;
-  if (dest == nullptr) return Outcome::kNullDestination;
-  if (d.target64) {
-    StoreInteger(dest, d.type64, d.accum64);
-  } else {
-    StoreInteger(dest, NarrowStoreType(d.sizeClass), d.accum);
-  }
-  return Outcome::kStored;
-}
-
-// %n: the characters consumed so far; never counted as an assignment.  The
-// size letters alone decide the object (%I64n stores an int).
-template <typename Char, typename Input>
-[[gnu::always_inline]] inline Outcome ScanCount(ScanState<Char, Input> &s) {
-  ScanDirective &d = s.d;
-  if (d.noAssign) return Outcome::kSkipped;
-  d.destination = va_arg(*s.args, void *);
-  if (d.destination == nullptr) return Outcome::kNullDestination;
-  const uint32_t count = static_cast<uint32_t>(d.readCount);
-  StoreInteger(d.destination, d.sizeClass >= 2 ? d.type64 : NarrowStoreType(d.sizeClass), count);
-  return Outcome::kSkipped;
-}
-
-enum class ScanEnd { kFormatEnd, kMatchFailure, kFormatError, kNullDestination };
-
-// Where a scan stands between format elements: all the common elements
-// need, and all the general loop takes over from them.
-template <typename Char>
-struct CommonProgress {
-  const char *readPos;
-  size_t unreadBytes;
-  int readCount;
-  int lastChar;
-  int assigned;
-  int completed;
-  const Char *cursor;
-  va_list *args;
-};
-
-// The scan's result from how it ended.
-inline int ScanResult(ScanEnd end, int lastChar, int assigned, int completed) {
-  if (lastChar == -1) {
-    if (assigned != 0) return assigned;
-    return completed == 0 ? -1 : 0;
-  }
-  if (end == ScanEnd::kFormatError || end == ScanEnd::kNullDestination) return -2;
-  return assigned;
-}
-
-// The conversion of a directive the common elements take, with `at` just
-// behind the '%' and moved to the conversion character: d, u, x, X, s
-// (written "ls" in the wide engine: its bare %s converts to multibyte) or,
-// in the narrow engine, the '[' of a set.  0 for every other directive.
-template <typename Char>
-[[gnu::always_inline]] inline uint32_t CommonConversion(const Char **at) {
-  uint32_t c = Unit(**at);
-  if constexpr (sizeof(Char) > 1) {
-    if (c == 'l' && Unit((*at)[1]) == 's') {
-      ++*at;
-      return 's';
-    }
-    if (c == 's') return 0;
-  }
-  if constexpr (sizeof(Char) == 1) {
-    if (c == '[') return c;  // (wide sets may need the scan's heap bitmap)
-  }
-  return c == 'd' || c == 'u' || (c | 0x20) == 'x' || c == 's' ? c : 0;
-}
-
-// Whether the element at f is a common one (the format's end included).
-template <typename Char>
-[[gnu::always_inline]] inline bool IsCommonElement(const Char *f) {
-  if (Unit(*f) != '%') return true;
-  const Char *at = f + 1;
-  return CommonConversion(&at) != 0;
-}
-
-// A string scan's common format elements -- white space, literal text and
-// the bare conversions %d %u %x %X, %s (%ls in the wide engine) and the
-// narrow %[ -- run
-// on a position held in a register, with no directive record: they read
-// exactly what the general loop would and leave lastChar, readCount and the
-// position as it would.  True when the scan ended (*end says how); false
-// with s.cursor on an element the general loop must take.
-template <typename Char>
-[[gnu::always_inline]] inline bool RunCommonElements(CommonProgress<Char> &s, ScanEnd *end) {
-  using Traits = ScanTraits<Char>;
-  using Source = SourceTraits<Char>;
-  constexpr size_t kUnit = sizeof(Char);
-  const char *const begin = s.readPos;
-  const char *const limit = begin + s.unreadBytes / kUnit * kUnit;
-  const char *pos = begin;
-  const Char *cursor = s.cursor;
-  int last = s.lastChar;
-  int assigned = s.assigned;
-  int completed = s.completed;
-  // The next unit, -1 at the end (the wide unit 0xFFFFFFFF included).
-  const auto peek = [&]() { return pos == limit ? -1 : Source::Decode(pos); };
-  const auto leave = [&](bool ended, ScanEnd how) {
-    const size_t used = static_cast<size_t>(pos - begin);
-    s.readPos = pos;
-    s.unreadBytes -= used;
-    StepCount(&s.readCount, static_cast<unsigned>(used / kUnit));
-    s.lastChar = last;
-    s.cursor = cursor;
-    s.assigned = assigned;
-    s.completed = completed;
-    *end = how;
-    return ended;
-  };
-  for (;;) {
-    const uint32_t f = Unit(*cursor);
-    if (f == 0) return leave(true, ScanEnd::kFormatEnd);
-
-    if (Traits::IsFormatSpace(f)) {
-      int c;
-      while (Traits::IsInputSpace(c = peek())) pos += kUnit;
-      last = c;
-      do {
-        ++cursor;
-      } while (Traits::IsFormatSpace(Unit(*cursor)));
-      continue;
-    }
-
-    if (f != '%') {
-      last = peek();
-      if (!Traits::Matches(last, f)) return leave(true, ScanEnd::kMatchFailure);
-      pos += kUnit;
-      ++cursor;
-      continue;
-    }
-
-    const Char *at = cursor + 1;
-    const uint32_t conversion = CommonConversion(&at);
-    if (conversion == 0) return leave(false, ScanEnd::kFormatEnd);
-    if constexpr (sizeof(Char) == 1) {
-      if (conversion == '[') {  // no white space skipped before a set
-        const char *close = nullptr;
-        const BareSetEnd r = TakeBareSet(reinterpret_cast<const char *>(at), &pos, limit, &last, s.args, &close);
-        if (r == BareSetEnd::kNullDestination) return leave(true, ScanEnd::kNullDestination);
-        if (r == BareSetEnd::kMatchFailure) return leave(true, ScanEnd::kMatchFailure);
-        ++assigned;
-        ++completed;
-        cursor = reinterpret_cast<const Char *>(close) + 1;
-        continue;
-      }
-    }
-    const bool text = conversion == 's';
-
-    int c;
-    while (Traits::IsInputSpace(c = peek())) pos += kUnit;
-    last = c;
-    if (c == -1) return leave(true, ScanEnd::kMatchFailure);
-
-    if (text) {
-      Char *const start = static_cast<Char *>(va_arg(*s.args, void *));
-      if (start == nullptr) return leave(true, ScanEnd::kNullDestination);
-      const unsigned size = va_arg(*s.args, unsigned);
-      const size_t sizeLimit = sizeof(Char) > 1 ? size_t{WIDE_SIZE_LIMIT} : size_t{SIZE_LIMIT};
-      if (size == 0 || size > sizeLimit) return leave(true, ScanEnd::kMatchFailure);
-      const size_t room = size - 1;
-      Char *out = start;
-      // c is neither the end nor white space here.
-      do {
-        pos += kUnit;
-        if (static_cast<size_t>(out - start) == room) {
-          // Does not fit: the characters stored stay, the first is cleared.
-          *start = 0;
-          last = c;
-          return leave(true, ScanEnd::kMatchFailure);
-        }
-        *out++ = static_cast<Char>(c);
-        c = peek();
-      } while (c != -1 && !IsAsciiSpace(static_cast<uint32_t>(c)));
-      *out = 0;
-      last = c;
-    } else {
-      const bool negative = c == '-';
-      if (c == '+' || c == '-') {
-        pos += kUnit;
-        c = peek();
-      }
-      uint64_t m = 0;
-      bool over = false;
-      bool digits = false;
-      // The two digit runs are written out per base: one routine for both
-      // (a template lambda) cost gcc's AArch64 code 40 to 80 instructions a
-      // scan, a sixth to a quarter of "%d" and "%x".
-      if (conversion != 'x' && conversion != 'X') {
-        // No run of 19 digits passes 64 bits: those are taken without the test.
-        const char *const first = pos;
-        const char *const quick = static_cast<size_t>(limit - pos) > 19 * kUnit ? pos + 19 * kUnit : limit;
-        while (pos != quick && IsNumberDigit<NumberBase::kDecimal>(c = Source::Decode(pos))) {
-          m = m * 10 + (static_cast<uint32_t>(c) - '0');
-          pos += kUnit;
-        }
-        if (pos == quick) {
-          c = peek();
-          while (IsNumberDigit<NumberBase::kDecimal>(c)) {
-            m = DecimalAccumulate(m, c, &over);
-            pos += kUnit;
-            c = peek();
-          }
-        }
-        digits = pos != first;
-      } else {
-        if (c == '0') {  // a "0x" prefix, or the digit 0
-          pos += kUnit;
-          c = peek();
-          if (c == 'x' || c == 'X') {
-            pos += kUnit;
-            c = peek();
-          } else {
-            digits = true;
-          }
-        }
-        // Before the 17th digit the value is below 2^60: no test either.
-        const char *const first = pos;
-        const char *const quick = static_cast<size_t>(limit - pos) > 16 * kUnit ? pos + 16 * kUnit : limit;
-        while (pos != quick && IsNumberDigit<NumberBase::kHex>(c = Source::Decode(pos))) {
-          m = m * 16 + HexDigitValue(c);
-          pos += kUnit;
-        }
-        if (pos == quick) {
-          c = peek();
-          while (IsNumberDigit<NumberBase::kHex>(c)) {
-            m = HexAccumulate(m, c, &over);
-            pos += kUnit;
-            c = peek();
-          }
-        }
-        if (pos != first) digits = true;
-      }
-      last = c;
-      if (!digits) return leave(true, ScanEnd::kMatchFailure);
-      void *const dest = va_arg(*s.args, void *);
-      if (dest == nullptr) return leave(true, ScanEnd::kNullDestination);
-      *static_cast<unsigned *>(dest) = static_cast<unsigned>(FinishNarrowValue(m, negative, over, conversion == 'd', 1));
-    }
-    ++assigned;
-    ++completed;
-    cursor = at + 1;
-  }
-}
-
-// Kept out of the general loop, whose registers it would otherwise take.
-template <typename Char>
-[[gnu::noinline]] bool RunCommonElementsOutOfLine(CommonProgress<Char> &p, ScanEnd *end) {
-  return RunCommonElements(p, end);
-}
-
 // The counters live in the loop's locals and reach the state when it ends.
-// A string scan hands each stretch of common elements to RunCommonElements.
-template <typename Char, typename Input>
-[[gnu::always_inline]] inline ScanEnd RunScan(ScanState<Char, Input> &s, FloatText<Char> *ft, size_t *inlineWritten) {
+template <typename Char>
+[[gnu::always_inline]] inline ScanEnd RunScan(ScanState<Char> &s, FloatText<Char> *ft, size_t *inlineWritten) {
   using Traits = ScanTraits<Char>;
   ScanDirective &d = s.d;
   int assigned = s.assignedCount;
@@ -396,27 +31,23 @@ template <typename Char, typename Input>
     s.completedCount = completed;
     return end;
   };
-  // A step back in a string stops at bufferStart: the entry points leave it
-  // null, which the common elements rely on.
-  bool common = false;
-  if constexpr (Input::kString) common = s.in.source.bufferStart == nullptr;
+  // A string (a window that never refills) hands each stretch of common
+  // elements to RunCommonElements.
+  const bool common = s.in.source == nullptr;
   bool floatReady = false;
   for (;;) {
-    if constexpr (Input::kString) {
-      if (common && Unit(*s.cursor) == '%' && IsCommonElement(s.cursor)) {
-        CommonProgress<Char> p{s.in.source.readPos, s.in.source.unreadBytes, d.readCount, d.lastChar,
-                               assigned, completed, s.cursor, s.args};
-        ScanEnd end;
-        const bool ended = RunCommonElementsOutOfLine(p, &end);
-        s.in.source.readPos = p.readPos;
-        s.in.source.unreadBytes = p.unreadBytes;
-        d.readCount = p.readCount;
-        d.lastChar = p.lastChar;
-        assigned = p.assigned;
-        completed = p.completed;
-        s.cursor = p.cursor;
-        if (ended) return stop(end);
-      }
+    if (common && Unit(*s.cursor) == '%' && IsCommonElement(s.cursor)) {
+      CommonProgress<Char> p{s.in.pos, static_cast<size_t>(s.in.end - s.in.pos), d.readCount, d.lastChar,
+                             assigned, completed, s.cursor, s.args};
+      ScanEnd end;
+      const bool ended = RunCommonElementsOutOfLine(p, &end);
+      s.in.pos = p.readPos;
+      d.readCount = p.readCount;
+      d.lastChar = p.lastChar;
+      assigned = p.assigned;
+      completed = p.completed;
+      s.cursor = p.cursor;
+      if (ended) return stop(end);
     }
     const uint32_t f = Unit(*s.cursor);
     if (f == 0) return stop(ScanEnd::kFormatEnd);
@@ -528,20 +159,27 @@ template <typename Char, typename Input>
   }
 }
 
-// The general engine from a given point: the format position, counters and
+// The engine from a given point: the format position, counters and
 // argument list in `from` (a fresh scan, or where the common elements of a
-// string scan stopped), the source in *source.  The source is released and
-// handed back to *back when it is not null.  args: the caller's list,
-// consumed in place.
-template <typename Char, SourceKind kKind>
-[[gnu::always_inline]] inline int RunFrom(const ScanSource *source, ScanSource *back,
-                                          const CommonProgress<Char> &from) {
-  using Input = ScanInput<Char, kKind>;
+// string scan stopped).  source: null for a string scan from the entry
+// points, whose text is from.readPos and from.unreadBytes; else the
+// caller's record, read and handed back as its mode says.  args: the
+// caller's list, consumed in place.  One instance per character type.
+template <typename Char>
+[[gnu::noinline]] int RunFrom(ScanSource *source, const CommonProgress<Char> &from) {
   // The conversions are inlined into this one function, so the scan's state
   // stays in its locals.  Only lastChar and readCount of the record live
   // across directives; each directive resets the rest before use.
-  ScanState<Char, Input> s;
-  s.in.source = *source;
+  ScanState<Char> s;
+  Char stage;
+  const bool string = source == nullptr || (source->modeBits & SOURCE_STRING) != 0;
+  if (string) {
+    s.in.OpenString(from.readPos, from.unreadBytes);
+  } else {
+    source->readPos = nullptr;  // the engine's own while the scan runs
+    s.in.OpenSource(source, &stage);
+  }
+  const char *const start = s.in.pos;
   s.d.lastChar = from.lastChar;
   s.d.readCount = from.readCount;
   s.args = from.args;
@@ -558,50 +196,58 @@ template <typename Char, SourceKind kKind>
 
   if (sizeof(Char) > 1 && s.wideSet != nullptr) free(s.wideSet);
   VelReleaseFloatText(&ft, inlineWritten);
-  if (back != nullptr) ReleaseInput(s.in, back);
+  if (source != nullptr) {
+    if (string) {
+      const size_t used = static_cast<size_t>(s.in.pos - start);
+      source->readPos = s.in.pos;
+      source->unreadBytes -= used;
+    } else {
+      s.in.Release();
+    }
+  }
   return ScanResult(end, s.d.lastChar, s.assignedCount, s.completedCount);
 }
 
-template <typename Char, SourceKind kKind>
-int RunWith(ScanSource *source, const Char *format, va_list *args) {
-  return RunFrom<Char, kKind>(source, source, CommonProgress<Char>{nullptr, 0, 0, 0, 0, 0, format, args});
-}
-
-// The rest of a string scan whose common elements stopped at `p` (from the
-// entry points: nothing to hand back).
+// A string scan from the entry points whose format starts with a common
+// element: those first, in a small frame; the engine only from the first
+// element they leave.
+// The engine from where the common elements stopped, the progress passed
+// in registers: the caller then takes no local's address (in hardened
+// builds, needs no canary).
 template <typename Char>
-[[gnu::noinline]] int ResumeStringScan(const CommonProgress<Char> &p) {
-  ScanSource source{};
-  source.modeBits = SOURCE_STRING;
-  source.readPos = p.readPos;
-  source.unreadBytes = p.unreadBytes;
-  return RunFrom<Char, SourceKind::kString>(&source, nullptr, p);
+[[gnu::noinline]] int ResumeFrom(const char *readPos, size_t unreadBytes, int readCount, int lastChar, int assigned,
+                                 int completed, const Char *cursor, va_list *args) {
+  return RunFrom<Char>(nullptr, CommonProgress<Char>{readPos, unreadBytes, readCount, lastChar, assigned, completed,
+                                                     cursor, args});
 }
 
-// A string scan from the entry points (bufferStart null) whose format
-// starts with a common element: those first, in a small frame; the general
-// engine only from the first element they leave.
 template <typename Char>
 [[gnu::noinline]] int ScanCommonFirst(const Char *input, size_t bytes, const Char *format, va_list *args) {
   CommonProgress<Char> p{reinterpret_cast<const char *>(input), bytes, 0, 0, 0, 0, format, args};
   ScanEnd end;
   if (RunCommonElements(p, &end)) return ScanResult(end, p.lastChar, p.assigned, p.completed);
-  return ResumeStringScan(p);
+  return ResumeFrom(p.readPos, p.unreadBytes, p.readCount, p.lastChar, p.assigned, p.completed, p.cursor, p.args);
+}
+
+// A string scan from the entry points whose format starts elsewhere.  Its
+// own function, so that the entry's test needs no frame (nor, in hardened
+// builds, a canary) before either tail call.
+template <typename Char>
+[[gnu::noinline]] int ScanGeneralFirst(const Char *input, size_t bytes, const Char *format, va_list *args) {
+  return RunFrom<Char>(nullptr, CommonProgress<Char>{reinterpret_cast<const char *>(input), bytes, 0, 0, 0, 0,
+                                                     format, args});
 }
 
 template <typename Char>
 [[gnu::always_inline]] inline int ScanStringOf(const Char *input, size_t bytes, const Char *format,
                                                va_list *args) {
-  if (IsCommonElement(format)) return ScanCommonFirst(input, bytes, format, args);
-  return ResumeStringScan(CommonProgress<Char>{reinterpret_cast<const char *>(input), bytes, 0, 0, 0, 0, format, args});
+  if (MayBeCommonElement(format)) return ScanCommonFirst(input, bytes, format, args);
+  return ScanGeneralFirst(input, bytes, format, args);
 }
 
-// A string scan runs on reads that test no mode; every other source on
-// reads that handle them all.
 template <typename Char>
 int VelInput(ScanSource *source, const Char *format, va_list *args) {
-  if (source->modeBits & SOURCE_STRING) return RunWith<Char, SourceKind::kString>(source, format, args);
-  return RunWith<Char, SourceKind::kAny>(source, format, args);
+  return RunFrom<Char>(source, CommonProgress<Char>{source->readPos, source->unreadBytes, 0, 0, 0, 0, format, args});
 }
 
 }  // namespace vel

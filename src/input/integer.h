@@ -19,10 +19,11 @@ inline bool IsSignedConversion(const ScanDirective *d) {
 }
 
 // Digit value of a hexadecimal character already known to be one.
-inline uint64_t HexDigitValue(int c) {
+constexpr uint64_t HexDigitValueOf(int c) {
   const uint32_t u = static_cast<uint32_t>(c);
   return u - '0' < 10 ? u - '0' : (u & 0xDF) - 55;
 }
+inline uint64_t HexDigitValue(int c) { return HexDigitValueOf(c); }
 
 // The overflow test looks at the accumulator before the step; afterwards it
 // keeps wrapping modulo 2^64 and the flag stays set.
@@ -139,6 +140,31 @@ static_assert(IsNumberDigit<NumberBase::kHex>('F') && !IsNumberDigit<NumberBase:
               !IsNumberDigit<NumberBase::kHex>(-1) && !IsNumberDigit<NumberBase::kHex>(0x146));
 static_assert(!IsNumberDigit<NumberBase::kOctal>('8') && !IsNumberDigit<NumberBase::kDecimal>(0x130));
 static_assert(!IsNumberDigit<NumberBase::kDecimal>(INT32_MIN) && !IsNumberDigit<NumberBase::kHex>(INT32_MIN + 'a'));
+
+// The value of each byte as a hexadecimal digit, 16 for every other byte:
+// one load in place of the two range tests.
+struct HexValueTable {
+  uint8_t of[256];
+};
+
+constexpr HexValueTable MakeHexValueTable() {
+  HexValueTable t{};
+  for (int c = 0; c < 256; ++c) {
+    t.of[c] = IsNumberDigit<NumberBase::kHex>(c) ? static_cast<uint8_t>(HexDigitValueOf(c)) : 16;
+  }
+  return t;
+}
+
+inline constexpr HexValueTable kHexValue = MakeHexValueTable();
+static_assert(kHexValue.of[unsigned{'f'}] == 15 && kHexValue.of[unsigned{'F'}] == 15 && kHexValue.of[unsigned{'9'}] == 9 &&
+              kHexValue.of[unsigned{':'}] == 16 && kHexValue.of[unsigned{'g'}] == 16 && kHexValue.of[unsigned{'@'}] == 16);
+
+// A unit's value as a hexadecimal digit, 16 for anything else (the end of
+// input and wide units above 0xFF included).
+[[gnu::always_inline]] inline uint32_t HexValueOf(int c) {
+  const uint32_t u = static_cast<uint32_t>(c);
+  return u < 256 ? kHexValue.of[u] : 16;
+}
 
 template <NumberBase kBase>
 constexpr const NumberRoutine (&DigitTable())[2] {

@@ -2,7 +2,7 @@
 // fit fails the conversion and leaves an empty string behind.
 #pragma once
 
-#include "core/errno_guard.h"
+#include "core/multibyte.h"
 #include "core/short_copy.h"
 #include "input/alloc.h"
 #include "input/char_class.h"
@@ -34,15 +34,7 @@ template <typename Input>
   char buf[7] = {};
   buf[0] = static_cast<char>(c);
   wchar_t wc = L'?';
-  const auto convert = [&]() {
-    mbstate_t attempt = *state;
-    const ErrnoGuard guard;  // EILSEQ on bytes that are no character
-    const size_t r = mbrtowc(&wc, buf, sizeof buf, &attempt);
-    // 0 is the NUL character, (size_t)-1 and -2 no character.
-    if (r == 0 || r > sizeof buf) return false;
-    *state = attempt;
-    return true;
-  };
+  const auto convert = [&]() { return DecodeMultibyte(&wc, buf, sizeof buf, state) != 0; };
   if (c < 0x80) {
     if (!convert()) wc = L'?';
     return wc;
@@ -106,13 +98,9 @@ template <typename Char, typename Input>
       --d.roomLeft;
       return StoreResult::kStored;
     }
-    char buf[17] = {};
-    size_t n;
-    {
-      const ErrnoGuard guard;  // EILSEQ on a unit with no multibyte form
-      n = wcrtomb(buf, static_cast<wchar_t>(c), state);
-    }
-    if (n == 0 || n > sizeof buf) {
+    char buf[kMultibyteMax] = {};
+    const size_t n = EncodeMultibyte(buf, static_cast<wchar_t>(c), state);
+    if (n == 0) {
       *state = mbstate_t{};  // undefined after a failure
       return StoreResult::kDropped;
     }
@@ -136,11 +124,6 @@ template <typename Char>
   }
 }
 
-template <typename Input>
-inline constexpr bool kStringInput = false;
-template <typename Char>
-inline constexpr bool kStringInput<ScanInput<Char, SourceKind::kString>> = true;
-
 // How a run of set members ended: `matched` members counted, `used` units
 // consumed, and whether they did not fit.
 struct SetRunEnd {
@@ -151,15 +134,15 @@ struct SetRunEnd {
 
 // The members at the front of the `limit` units at p, for a field whose
 // units are stored unchanged into dest (null when nothing is stored) with
-// room for `room` units: counted up to room + 1, copied in one piece and
-// terminated.  One member more than fits is consumed and fails the field:
-// what fitted stays stored and the first unit is cleared.
-template <typename Char>
-[[gnu::always_inline]] inline SetRunEnd TakeSetRun(const ScanSet *set, const char *p, size_t limit, Char *dest,
-                                                   size_t room) {
+// room for `room` units: counted up to room + 1 (count(cap) gives the
+// members among the first cap units), copied in one piece and terminated.
+// One member more than fits is consumed and fails the field: what fitted
+// stays stored and the first unit is cleared.
+template <typename Char, typename Count>
+[[gnu::always_inline]] inline SetRunEnd TakeRun(const char *p, size_t limit, Char *dest, size_t room, Count count) {
   constexpr size_t kUnit = sizeof(Char);
   const size_t cap = dest == nullptr || room >= limit ? limit : room + 1;
-  const size_t k = ScanSetRun<Char>(set, p, cap);
+  const size_t k = count(cap);
   if (dest == nullptr) return {k, k, false};
   const bool overflow = k > room;
   const size_t stored = overflow ? room : k;
@@ -176,6 +159,12 @@ template <typename Char>
   return {k, k, false};
 }
 
+template <typename Char>
+[[gnu::always_inline]] inline SetRunEnd TakeSetRun(const ScanSet *set, const char *p, size_t limit, Char *dest,
+                                                   size_t room) {
+  return TakeRun<Char>(p, limit, dest, room, [set, p](size_t cap) { return ScanSetRun<Char>(set, p, cap); });
+}
+
 // The unit i of a string, -1 for a wide 0xFFFFFFFF (the end).
 template <typename Char>
 [[gnu::always_inline]] inline int StringUnitAt(const char *p, size_t i) {
@@ -184,15 +173,14 @@ template <typename Char>
   return static_cast<int>(Unit(c));
 }
 
-// A %[ field of a string scan whose units are stored as they are read (or not
+// A %[ field of a string scan (a window that never refills) whose units are stored as they are read (or not
 // at all): TakeSetRun, with the reads, the counter, lastChar and the
 // destination left as the reading loop leaves them.
 template <typename Char, typename Input>
 [[gnu::always_inline]] inline Outcome ReadSetRun(Input &in, ScanDirective &d, void *start, const ScanSet *set) {
   constexpr size_t kUnit = sizeof(Char);
-  ScanSource &src = in.source;
-  const char *const p = src.readPos;
-  const size_t avail = src.unreadBytes / kUnit;
+  const char *const p = in.pos;
+  const size_t avail = static_cast<size_t>(in.end - p) / kUnit;
   // The loop tests the width before each read, so a field cut by its width
   // reads nothing after it.
   const size_t width = d.widthGiven ? static_cast<size_t>(d.widthLeft) : SIZE_MAX;
@@ -214,8 +202,7 @@ template <typename Char, typename Input>
   } else {
     last = -1;
   }
-  src.readPos = p + run.used * kUnit;
-  src.unreadBytes -= run.used * kUnit;
+  in.pos = p + run.used * kUnit;
   StepCount(&d.readCount, static_cast<unsigned>(run.used));
   d.lastChar = last;
   if (d.widthGiven) d.widthLeft -= static_cast<int>(run.used + (readPast ? 1 : 0));
@@ -227,15 +214,33 @@ template <typename Char, typename Input>
   return Outcome::kStored;
 }
 
-// A bare %[ of a narrow string scan (units stored unchanged, no heap
-// bitmap) run on a position of its own, `at` on the '[': it reads, takes its
+// A narrow set parsed and its run taken (TakeSetRun into dest with room
+// for `room` bytes), out of line with the set's table: the common elements
+// that call it keep no array of their own (in hardened builds, no canary).
+// close: null when the format does not close the set.
+struct SetTaken2 {
+  size_t matched;
+  const char *close;
+};
+
+[[gnu::noinline]] inline SetTaken2 ParseAndTakeSet(const char *at, const char *p, size_t n, char *dest, size_t room) {
+  ScanSet set;
+  const char *const close = ParseScanSet(at, &set, nullptr);
+  if (close == nullptr) return {0, nullptr};
+  return {TakeSetRun<char>(&set, p, n, dest, room).matched, close};
+}
+
+// A %[ of a narrow string scan with no size letter, '*' or flag (units
+// stored unchanged, no heap bitmap), run on a position of its own, `at` on
+// the '[' and `width` its width (0 for none): it reads, takes its
 // arguments, stores and fails as the general engine does, moves *pos past
 // the units it used, sets *last to the last unit read and *close to the
 // set's ']'.
 enum class BareSetEnd { kStored, kMatchFailure, kNullDestination };
 
 [[gnu::always_inline]] inline BareSetEnd TakeBareSet(const char *at, const char **pos, const char *limit,
-                                                     int *last, va_list *args, const char **close) {
+                                                     unsigned width, int *last, va_list *args,
+                                                     const char **close) {
   const char *const p = *pos;
   const size_t avail = static_cast<size_t>(limit - p);
   if (avail == 0) {  // the input ended
@@ -247,20 +252,73 @@ enum class BareSetEnd { kStored, kMatchFailure, kNullDestination };
   if (start == nullptr) return BareSetEnd::kNullDestination;
   const unsigned size = va_arg(*args, unsigned);
   if (size == 0 || size > SIZE_LIMIT) return BareSetEnd::kMatchFailure;
-  ScanSet set;
-  *close = ParseScanSet(at, &set, nullptr);
-  if (*close == nullptr) {  // a set the format does not close
-    start[0] = 0;
-    return BareSetEnd::kMatchFailure;
+  // A field cut by its width reads nothing after it.
+  const bool widthEnds = width != 0 && width <= avail;
+  const size_t n = widthEnds ? width : avail;
+  SetRunEnd run;
+  // (Each byte is read only when the one before is no terminator.)
+  if (at[1] == '^' && at[2] != 0 && at[2] != ']' && at[3] == ']') {
+    const unsigned char excluded = static_cast<unsigned char>(at[2]);
+    // Every byte but one, as in "%[^=]": no table to fill.
+    *close = at + 3;
+    run = TakeRun<char>(p, n, start, size - 1, [p, excluded](size_t cap) {
+      const void *const hit = memchr(p, excluded, cap);
+      return hit == nullptr ? cap : static_cast<size_t>(static_cast<const char *>(hit) - p);
+    });
+  } else if (at[1] != 0 && at[1] != '^' && at[1] != ']' && at[2] == '-' && at[3] != 0 && at[3] != ']' &&
+             at[4] == ']' && static_cast<unsigned char>(at[1]) <= static_cast<unsigned char>(at[3])) {
+    // One range, as in "%[a-z]": a subtraction and a compare per byte.
+    const unsigned first = static_cast<unsigned char>(at[1]);
+    const unsigned span = static_cast<unsigned char>(at[3]) - first;
+    *close = at + 4;
+    run = TakeRun<char>(p, n, start, size - 1, [p, first, span](size_t cap) {
+      size_t k = 0;
+      while (k < cap && static_cast<unsigned>(static_cast<unsigned char>(p[k])) - first <= span) ++k;
+      return k;
+    });
+  } else {
+    const SetTaken2 t = ParseAndTakeSet(at, p, n, start, size - 1);
+    *close = t.close;
+    if (t.close == nullptr) {  // a set the format does not close
+      start[0] = 0;
+      return BareSetEnd::kMatchFailure;
+    }
+    const bool overflow = t.matched > size - 1;
+    run = {t.matched, overflow ? size_t{size} : t.matched, overflow};
   }
-  const SetRunEnd run = TakeSetRun<char>(&set, p, avail, start, size - 1);
   if (run.overflow) {
     *last = static_cast<unsigned char>(p[run.used - 1]);
+  } else if (run.matched < n) {
+    *last = static_cast<unsigned char>(p[run.matched]);
   } else {
-    *last = run.matched < avail ? static_cast<unsigned char>(p[run.matched]) : -1;
+    *last = widthEnds ? static_cast<unsigned char>(p[run.matched - 1]) : -1;
   }
   *pos = p + run.used;
   return run.overflow || run.matched == 0 ? BareSetEnd::kMatchFailure : BareSetEnd::kStored;
+}
+
+// TakeBareSet (width 0 for none), its results by value in two words (a
+// larger record would come back through memory, whose address would cost
+// the caller a canary in hardened builds): the position, and the set's end
+// (as an offset from `at`), the last unit read plus one and the outcome.
+struct SetTaken {
+  const char *pos;
+  uint64_t packed;
+
+  const char *Close(const char *at) const { return at + (packed >> 12); }
+  int Last() const { return static_cast<int>((packed >> 2) & 0x3FF) - 1; }
+  BareSetEnd End() const { return static_cast<BareSetEnd>(packed & 3); }
+};
+static_assert(sizeof(SetTaken) == 16);
+
+[[gnu::noinline]] inline SetTaken TakeWidthSet(const char *at, const char *pos, const char *limit, unsigned width,
+                                               va_list *args) {
+  const char *close = at;
+  int last = 0;
+  const BareSetEnd end = TakeBareSet(at, &pos, limit, width, &last, args, &close);
+  if (close == nullptr) close = at;
+  return {pos, static_cast<uint64_t>(close - at) << 12 | static_cast<uint64_t>(last + 1) << 2 |
+                   static_cast<uint64_t>(end)};
 }
 
 // The reading loop and the end of a text field.
@@ -330,13 +388,8 @@ template <typename Char, typename Input>
     s.conversionAt = close;
     // Units stored unchanged: a char destination of the narrow engine, a
     // wchar_t one of the wide engine.
-    if constexpr (kStringInput<Input>) {
-      // The run's reads are given back as a string source does: over a
-      // position past bufferStart (null in every string scan).
-      const bool stepsBack = Addr(s.in.source.bufferStart) <= Addr(s.in.source.readPos);
-      if (stepsBack && (d.noAssign || (sizeof(Char) == 1) == (d.charKind != 1))) {
-        return ReadSetRun<Char>(s.in, d, start, &set);
-      }
+    if (s.in.source == nullptr && (d.noAssign || (sizeof(Char) == 1) == (d.charKind != 1))) {
+      return ReadSetRun<Char>(s.in, d, start, &set);
     }
   }
 

@@ -105,8 +105,8 @@ static_assert(ShapeFollowsTable());
 // is on the letter and moves onto the second letter of "hh" and "ll".
 template <typename Char>
 inline void TakeSize(uint32_t &flags, const Char *&p) {
-  switch (*p) {
-    case 'h':
+  switch (SizeLetterOf(kPrintSizeLetters, *p)) {
+    case kSizeHalf:
       if (p[1] == 'h') {
         flags |= PF_CHAR;
         ++p;
@@ -114,7 +114,7 @@ inline void TakeSize(uint32_t &flags, const Char *&p) {
         flags |= PF_SHORT;
       }
       break;
-    case 'l':
+    case kSizeLong:
       if (p[1] == 'l') {
         flags |= PF_LONG_LONG;
         ++p;
@@ -122,24 +122,22 @@ inline void TakeSize(uint32_t &flags, const Char *&p) {
         flags |= PF_LONG;
       }
       break;
-    case 'L':
-    case 'q':
+    case kSizeLongLong:
       flags |= PF_LONG_LONG | PF_LONG_DOUBLE;
       break;
-    case 'z':
-    case 'Z':
+    case kSizeSizeT:
       flags |= PF_SIZE_T;
       break;
-    case 'j':
+    case kSizeIntmax:
       flags |= PF_INTMAX;
       break;
-    case 't':
+    case kSizePtrdiff:
       flags |= PF_PTRDIFF;
       break;
-    case 'w':
+    case kSizeWideChar:
       flags |= PF_WIDE;
       break;
-    default:  // 'N'
+    default:  // 'N'; 'I' is taken by its own rule
       break;
   }
 }

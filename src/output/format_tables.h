@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/size_letters.h"
+
 namespace vel {
 
 inline constexpr int OUTPUT_ERROR = -1;
@@ -75,7 +77,9 @@ constexpr ClassTable MakeClassTable() {
   mark("0", CC_ZERO);
   mark("123456789", CC_DIGIT);
   mark(" #+-", CC_FLAG);
-  mark("ILNZhjlqtwz", CC_SIZE);
+  for (int c = 0; c < 128; ++c) {  // the size letters from the grammar both sides share
+    if (kPrintSizeLetters.of[c] != kSizeNotALetter) t.of[c] = CC_SIZE;
+  }
   mark("CEFGSXcdefgiopsux", CC_CONVERSION);
   return t;
 }
@@ -89,6 +93,14 @@ static_assert(velCharClass.of[unsigned{'n'}] == CC_OTHER &&
               "no %n and no hexadecimal floating point");
 static_assert(velCharClass.of[unsigned{'0'}] == CC_ZERO && velCharClass.of[unsigned{'9'}] == CC_DIGIT);
 static_assert(velCharClass.of[unsigned{'I'}] == CC_SIZE && velCharClass.of[unsigned{'q'}] == CC_SIZE);
+static_assert(velCharClass.of[unsigned{'Z'}] == CC_SIZE && velCharClass.of[unsigned{'F'}] == CC_CONVERSION);
+constexpr bool SizeClassIsTheSizeLetters() {
+  for (int c = 0; c < 128; ++c) {
+    if ((velCharClass.of[c] == CC_SIZE) != (kPrintSizeLetters.of[c] != kSizeNotALetter)) return false;
+  }
+  return true;
+}
+static_assert(SizeClassIsTheSizeLetters());
 static_assert(velCharClass.of[0x7f] == CC_OTHER && velCharClass.of[0xff] == CC_OTHER);
 static_assert(velCharClass.of[0] == CC_OTHER);
 

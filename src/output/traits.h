@@ -8,7 +8,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "core/errno_guard.h"
+#include "core/multibyte.h"
 #include "output/directive.h"
 
 namespace vel {
@@ -48,13 +48,9 @@ struct Traits<char> {
                                                size_t n) {
     mbstate_t state{};
     for (size_t i = 0; i < n; ++i) {
-      char bytes[17] = {};
-      size_t r;
-      {
-        const ErrnoGuard guard;  // wcrtomb sets EILSEQ on a character it cannot convert
-        r = wcrtomb(bytes, text[i], &state);
-      }
-      if (r == static_cast<size_t>(-1)) return Step::kError;
+      char bytes[kMultibyteMax] = {};
+      const size_t r = EncodeMultibyte(bytes, text[i], &state);
+      if (r == 0) return Step::kError;
       for (size_t k = 0; k < r; ++k) {
         if (out.Put(bytes[k]) != Step::kGo) return Step::kTruncated;
       }
@@ -127,13 +123,9 @@ struct Traits<wchar_t> {
     mbstate_t state{};
     while (left > 0) {
       wchar_t wc = 0;
-      size_t r;
-      {
-        const ErrnoGuard guard;  // mbrtowc sets EILSEQ on bytes that are no character
-        r = mbrtowc(&wc, text, left < longest ? left : longest, &state);
-      }
-      // 0 is a NUL byte; -1 an invalid and -2 an incomplete sequence.
-      if (r == 0 || r > left) return Step::kError;
+      // 0: a NUL byte, an invalid or an incomplete sequence.
+      const size_t r = DecodeMultibyte(&wc, text, left < longest ? left : longest, &state);
+      if (r == 0) return Step::kError;
       if (out.Put(wc) != Step::kGo) return Step::kTruncated;
       text += r;
       left -= r;

@@ -1,14 +1,15 @@
-// String scans take white space, literals and the bare %d %u %x %X %s (%ls
-// wide) on a path of their own.  Every result, stored element and input
-// position must be what the general engine gives: a source whose bufferStart
-// is the string's start behaves the same (a step back always follows a read
-// that moved) but runs the general engine alone, so it is the reference for
-// the entry points and for the engine with bufferStart null.
+// String scans take white space, literals, the bare %d %u %x %X %s (%ls
+// wide) and the narrow %[ (with a width or without) on a path of their own.
+// Every result, stored element and input position must be what the general
+// engine gives: the same text read from a file, which runs the general
+// engine alone, is the reference for the entry points and for the engine
+// over a string source.
 #include <gtest/gtest.h>
 
 #include <libproperty.h>
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,7 +41,8 @@ constexpr Row kRows[] = {
     {"%[a-z]%n", Shape::kTII},    {" %[a-z]%n", Shape::kTII},    {"%[^ ]%d%n", Shape::kTII},
     {"%[]a-z]%n", Shape::kTII},   {"%[^0-9]%n", Shape::kTII},    {"%[a-z", Shape::kTII},
     {"%[z-a]%n", Shape::kTII},    {"%d%[a-z]%n", Shape::kITI},   {"%[a-z]%[0-9]", Shape::kTT},
-    {"%[a-z] %s", Shape::kTT},
+    {"%[a-z] %s", Shape::kTT},    {"%3[a-z]%n", Shape::kTII},    {"%2[^ ]%d%n", Shape::kTII},
+    {"%[^,]%n", Shape::kTII},     {"%7[^,]%s", Shape::kTT},      {"%12[^0-9]%d%n", Shape::kTII},
 };
 
 constexpr const char *kInputs[] = {
@@ -121,20 +123,38 @@ int EngineScan(ScanSource *s, const Char *format, ...) {
   return r;
 }
 
-// The engine over `input` as a string source; general: bufferStart at the
-// string's start.
+// The engine over `input` as a string source, or (general) over a file
+// holding its units.
 template <typename Char>
 Captured<Char> RunEngineOn(const std::basic_string<Char> &input, const std::basic_string<Char> &format,
                            Shape shape, unsigned size, bool nullFirst, bool general) {
   Captured<Char> c;
   ScanSource s;
   memset(&s, 0, sizeof s);
-  s.modeBits = SOURCE_STRING;
-  s.readPos = reinterpret_cast<const char *>(input.data());
-  s.unreadBytes = input.size() * sizeof(Char);
-  if (general) s.bufferStart = const_cast<char *>(s.readPos);
+  FILE *file = nullptr;
+  if (general) {
+    file = tmpfile();
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr) return c;
+    fwrite(input.data(), sizeof(Char), input.size(), file);
+    rewind(file);
+    s.modeBits = SOURCE_FILE_BUFFERED;
+    s.file = file;
+  } else {
+    s.modeBits = SOURCE_STRING;
+    s.readPos = reinterpret_cast<const char *>(input.data());
+    s.unreadBytes = input.size() * sizeof(Char);
+  }
   CallShape(shape, size, nullFirst, c, [&](auto... a) { return EngineScan(&s, format.c_str(), a...); });
-  c.rest.assign(reinterpret_cast<const Char *>(s.readPos), s.unreadBytes / sizeof(Char));
+  if (general) {
+    std::basic_string<Char> rest;
+    Char unit;
+    while (fread(&unit, sizeof unit, 1, file) == 1) rest += unit;
+    c.rest = rest;
+    fclose(file);
+  } else {
+    c.rest.assign(reinterpret_cast<const Char *>(s.readPos), s.unreadBytes / sizeof(Char));
+  }
   return c;
 }
 
