@@ -141,8 +141,9 @@
 
 // Jumps to the route that entry \index (a register) of \table names. adrp
 // reaches the table wherever the linker puts it (adr would reach only 1 MiB);
-// the tables start a page each, so adrp alone gives the address, without the
-// add of its low bits, which saves an instruction on every call.
+// the tables it is used with start a page each, so adrp alone gives the
+// address, without the add of its low bits, which saves an instruction on
+// every call.
 .macro DISPATCH_PAGE table, index
   adrp x17, \table
   ldrsw x16, [x17, \index, lsl #2]
@@ -286,6 +287,7 @@ END_ROUTE vel_fill_bytes_\n
 
 // Entries in front of the fill tables of the all-ones and byte routes, from
 // the zero table's start.
+#define VEL_COPY_BYTES 128
 #define VEL_FILL_ONES 64
 #define VEL_FILL_BYTES (VEL_FILL_ONES + 33)
 
@@ -366,7 +368,8 @@ ROUTE vel_copy_other_tc
   COPY_OTHER_TAIL
 END_ROUTE vel_copy_other_tc
 ROUTE vel_copy_misaligned
-  DISPATCH_PAGE vel_copy_bytes_table, x3
+  add x16, x3, #VEL_COPY_BYTES
+  DISPATCH_PAGE vel_copy_wide_table, x16
 END_ROUTE vel_copy_misaligned
 
 // Table entries for counts the chain accepts but no inline route serves; the
@@ -479,10 +482,12 @@ END_ROUTE vel_fill_long
 // Entry i serves count i: the chains accept counts below 128 (copy) and 64
 // (fill), so beside the routes for counts 1..64 (copy) and 1..32 (fill) the
 // tables hold entry 0 and entries that hand larger counts on. Each entry is
-// the route's offset from its table's start. The copy tables and the zero
-// fill table start a page each (4 KiB), so that adrp alone reaches them (the
-// padding is file space only, never touched); the fill tables of the
-// all-ones and byte routes follow the zero table.
+// the route's offset from the start of the page its table lies in. The wide
+// copy table and the zero fill table, which the chains reach, start a page
+// each (4 KiB), so that adrp alone gives their address (the padding is file
+// space only, never touched); the byte copy table follows the wide one and
+// the fill tables of the all-ones and byte routes follow the zero table,
+// reached with the count moved past the tables in front.
 #define VEL_ENTRY_OF(table, route) .word route - table
 
   .section .rodata, "a"
@@ -495,11 +500,10 @@ vel_copy_wide_table:
 .rept 127 - 64
   VEL_ENTRY_OF(vel_copy_wide_table, vel_copy_long)
 .endr
-  .p2align 12
 vel_copy_bytes_table:  // counts 1..64 only: the exact test sends the rest elsewhere
-  VEL_ENTRY_OF(vel_copy_bytes_table, vel_copy_zero)
+  VEL_ENTRY_OF(vel_copy_wide_table, vel_copy_zero)
 .irp n, VEL_COUNTS_64
-  VEL_ENTRY_OF(vel_copy_bytes_table, vel_copy_bytes_\n)
+  VEL_ENTRY_OF(vel_copy_wide_table, vel_copy_bytes_\n)
 .endr
 
   .p2align 12
@@ -521,6 +525,9 @@ vel_fill_bytes_table:
 .irp n, VEL_COUNTS_32
   VEL_ENTRY_OF(vel_fill_zero_table, vel_fill_bytes_\n)
 .endr
+.if vel_copy_bytes_table - vel_copy_wide_table != 4 * VEL_COPY_BYTES
+  .error "VEL_COPY_BYTES does not match the copy tables"
+.endif
 .if vel_fill_ones_table - vel_fill_zero_table != 4 * VEL_FILL_ONES
   .error "VEL_FILL_ONES does not match the fill tables"
 .endif
