@@ -9,7 +9,7 @@
 
 namespace {
 
-alignas(64) char g_dest[4096];
+alignas(64) char g_dest[8192];  // room for two texts of 4000
 alignas(64) char g_src[4096];
 alignas(64) wchar_t g_wdest[4096];
 alignas(64) wchar_t g_wsrc[4096];
@@ -88,13 +88,23 @@ wchar_t *WcsnlenWmemcpy(wchar_t *dest, const wchar_t *src, size_t count) {
     for (long i = 0; i < n; ++i) insns::Keep(WcsnlenWmemcpy(g_wdest, g_wsrc, length + 16)); \
   }
 
+STRCPY_PAIR(1)
 STRCPY_PAIR(8)
 STRCPY_PAIR(32)
+STRCPY_PAIR(64)
+STRCPY_PAIR(128)
 STRCPY_PAIR(256)
+STRCPY_PAIR(512)
+STRCPY_PAIR(1024)
 STRCPY_PAIR(4000)
+STRNCPY_PAIR(1)
 STRNCPY_PAIR(8)
 STRNCPY_PAIR(32)
+STRNCPY_PAIR(64)
+STRNCPY_PAIR(128)
 STRNCPY_PAIR(256)
+STRNCPY_PAIR(512)
+STRNCPY_PAIR(1024)
 STRNCPY_PAIR(4000)
 
 // Appends a text as long as the one held, cut back to its length first.
@@ -116,5 +126,13 @@ STRNCPY_PAIR(4000)
     }                                                                                    \
   }
 
+STRCAT_PAIR(1)
 STRCAT_PAIR(8)
+STRCAT_PAIR(32)
+STRCAT_PAIR(64)
+STRCAT_PAIR(128)
 STRCAT_PAIR(200)
+STRCAT_PAIR(256)
+STRCAT_PAIR(512)
+STRCAT_PAIR(1024)
+STRCAT_PAIR(4000)

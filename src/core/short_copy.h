@@ -276,6 +276,28 @@ inline __attribute__((always_inline)) int CopyDisjoint(void *dest, const void *s
                                                        size_t passed_on) {
   return CopyAny(dest, src, n, passed_on);
 }
+
+// Longest text copy made inline or by CopyMid. A string call has already
+// scanned the text, and past this the C library's memcpy, reached at once,
+// beats CopyMid's pieces and blocks, which for a text and its terminator
+// (a size just past a power of two) move up to twice the bytes.
+inline constexpr size_t kTextCopyMidMax = 256;
+
+// As CopyDisjoint, for the copies of the string calls: below 16 bytes, where
+// most texts fall, first, as CopyShort has it.
+inline __attribute__((always_inline)) int CopyTextRun(void *dest, const void *src, size_t n,
+                                                      size_t passed_on) {
+  if (n < 16) {
+    short_copy::CopyBelow16(static_cast<unsigned char *>(dest),
+                            static_cast<const unsigned char *>(src), n);
+    return 0;
+  }
+  if (__builtin_expect(n > kTextCopyMidMax, 0)) {
+    memcpy(dest, src, n);
+    return 0;
+  }
+  return CopyAny(dest, src, n, passed_on);
+}
 #else
 // Copies n bytes, n >= 1, between runs that do not overlap: inline up to
 // kShortCopyMax, then CopyLong (AArch64) or memcpy. Returns 0, for callers to
@@ -297,6 +319,11 @@ inline __attribute__((always_inline)) int CopyDisjoint(void *dest, const void *s
 #endif
   }
   return 0;
+}
+
+inline __attribute__((always_inline)) int CopyTextRun(void *dest, const void *src, size_t n,
+                                                      size_t passed_on) {
+  return CopyDisjoint(dest, src, n, passed_on);
 }
 #endif
 

@@ -15,9 +15,9 @@ errno_t Append(Char *dest, size_t dest_size, const Char *src, size_t count) {
   if (src == nullptr) return Cleared(dest, EINVAL_CLEARED);
   if (kBounded && count > kLimit<Char>) return Cleared(dest, ERANGE_CLEARED);
 
-  const size_t dl = BoundedLength(dest, dest_size);
+  const size_t dl = AppendLength(dest, dest_size);
   const bool unterminated = dl == dest_size;
-  const size_t sl = BoundedLength(src, kBounded ? count : dest_size - dl);
+  const size_t sl = AppendLength(src, kBounded ? count : dest_size - dl);
 
   // The result runs from dest through its new terminator at dl + sl, the
   // source from src through position sl.
@@ -39,7 +39,7 @@ errno_t Append(Char *dest, size_t dest_size, const Char *src, size_t count) {
     dest[dl + sl] = Char{0};
   } else {
     // src[sl] is its terminator, already read.
-    CopyDisjoint(dest + dl, src, (sl + 1) * w, dest_size);
+    CopyTextRun(dest + dl, src, (sl + 1) * w, dest_size);
   }
   return ESUCCESS;
 }

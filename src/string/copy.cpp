@@ -27,7 +27,7 @@ errno_t CopyText(Char *dest, size_t dest_size, const Char *src) {
     if (VEL_UNLIKELY(length >= dest_size)) return Cleared(dest, ERANGE_CLEARED);
     if (VEL_UNLIKELY(RunsOverlap(dest, src, length))) return Cleared(dest, EOVERLAP_CLEARED);
     // The text and its terminator.
-    return CopyDisjoint(dest, src, (length + 1) * sizeof(Char), dest_size);
+    return CopyTextRun(dest, src, (length + 1) * sizeof(Char), dest_size);
   }
   return RefuseCopy(dest, dest_size, src);
 }
@@ -36,8 +36,16 @@ errno_t CopyText(Char *dest, size_t dest_size, const Char *src) {
 // length in *m, which is then below dest_size; any other code is final and the
 // destination has been cleared as it requires. A source shorter than the
 // bound needs no terminator: at most `count` characters are read.
+// Inline into strncpy_s on x86-64, where GCC would otherwise split it out
+// with a frame of its own once the file's other copies call memcpy.
+#if defined(__x86_64__)
+#define VEL_MEASURE_INLINE __attribute__((always_inline))
+#else
+#define VEL_MEASURE_INLINE
+#endif
 template <typename Char>
-errno_t MeasureBounded(Char *dest, size_t dest_size, const Char *src, size_t count, size_t *m) {
+inline VEL_MEASURE_INLINE errno_t MeasureBounded(Char *dest, size_t dest_size, const Char *src,
+                                                 size_t count, size_t *m) {
   if (!SizeInRange<Char>(dest_size)) return ERANGE;
   if (dest == nullptr) return EINVAL;
   if (src == nullptr) return Cleared(dest, EINVAL_CLEARED);

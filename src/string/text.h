@@ -20,8 +20,28 @@ inline size_t BoundedLength(const wchar_t *s, size_t bound) { return wcsnlen(s, 
 // As BoundedLength for a bound of 1 or more, except that a text with no
 // terminator among the first `bound` characters may give any value of
 // `bound` or more: for callers that only compare the length with the bound.
-inline size_t LengthOrPast(const char *s, size_t bound) { return ScanLengthNonEmpty(s, bound); }
+// On x86-64 strcpy_s and the appends measure with strnlen alone: for their
+// texts, copied with the terminator, the block scanned inline first costs
+// more past it than it saves below it.
+inline size_t LengthOrPast(const char *s, size_t bound) {
+#if defined(VEL_PREFIX_SCAN)
+  return strnlen(s, bound);
+#else
+  return ScanLengthNonEmpty(s, bound);
+#endif
+}
 inline size_t LengthOrPast(const wchar_t *s, size_t bound) { return wcsnlen(s, bound); }
+
+// As BoundedLength, with strnlen alone on x86-64 as LengthOrPast: for the
+// appends, which measure two texts.
+inline size_t AppendLength(const char *s, size_t bound) {
+#if defined(VEL_PREFIX_SCAN)
+  return strnlen(s, bound);
+#else
+  return BoundedScanLength(s, bound);
+#endif
+}
+inline size_t AppendLength(const wchar_t *s, size_t bound) { return wcsnlen(s, bound); }
 
 // The common success test of a copy: dest_size valid, both pointers non-null
 // and different.

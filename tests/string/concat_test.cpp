@@ -205,3 +205,35 @@ TYPED_TEST(StringConcat, ReadsStayWithinBounds) {
 }
 
 }  // namespace
+
+// The appended text is copied in pieces, blocks or one library call chosen by
+// its length: across every boundary of those routes, behind held texts of
+// several lengths and at several alignments, both forms write exactly the
+// appended text and its terminator, with the destination just large enough.
+TYPED_TEST(StringConcat, EveryRouteOfTheCopy) {
+  using Char = TypeParam;
+  constexpr size_t kAdded[] = {1,   2,   3,   7,   8,   15,  16,  17,  31,  32,  33,
+                               63,  64,  65,  127, 128, 129, 255, 256, 257, 300, 511,
+                               512, 513, 1023, 1024, 1025, 2047, 2048, 2049, 3000};
+  for (size_t held : {0, 1, 16, 63}) {
+    for (size_t added : kAdded) {
+      for (size_t align : {0, 1, 9}) {
+        SCOPED_TRACE(testing::Message() << "held " << held << " added " << added << " align "
+                                        << align);
+        std::basic_string<Char> before(held, Char{'h'});
+        std::basic_string<Char> text(added, Char{0});
+        for (size_t i = 0; i < added; ++i) text[i] = static_cast<Char>('a' + i % 26);
+        const size_t size = held + added + 1;
+        for (bool bounded : {false, true}) {
+          test::Guarded<Char> dest(size, 64, align * sizeof(Char));
+          dest.Fill(before.c_str(), held + 1);
+          const errno_t code = bounded ? Fns<Char>::CatN(dest.data(), size, text.c_str(), added)
+                                       : Fns<Char>::Cat(dest.data(), size, text.c_str(), 0);
+          EXPECT_EQ(code, ESUCCESS) << "bounded " << bounded;
+          EXPECT_EQ(std::basic_string<Char>(dest.data()), before + text) << "bounded " << bounded;
+          EXPECT_TRUE(dest.OnlyChanged(held, added + 1)) << "bounded " << bounded;
+        }
+      }
+    }
+  }
+}
