@@ -149,10 +149,10 @@ inline errno_t FillSmall(void *dest, size_t dest_size, int fill, size_t count) {
   return ClassifyFill(dest, dest_size, fill, count);
 }
 #else
-// The success test of memcpy_s as a run of compare-and-branch pairs, one per
-// condition (each a single fused operation on x86-64), with the count bound of
-// the tables among them: m = count - 1 and g = dest - src, so that g > m and
-// -g > m say that each pointer lies at least count past the other.
+// Other targets: the success test of memcpy_s as a run of compare-and-branch
+// pairs, one per condition, with the count bound of the tables among them:
+// m = count - 1 and g = dest - src, so that g > m and -g > m say that each
+// pointer lies at least count past the other.
 template <size_t kSizeLimit>
 inline errno_t CopySmall(void *dest, size_t dest_size, const void *src, size_t count) {
   const uintptr_t d = Addr(dest);
@@ -165,11 +165,7 @@ inline errno_t CopySmall(void *dest, size_t dest_size, const void *src, size_t c
   if (VEL_UNLIKELY(s == 0)) return ClassifyCopy(dest, dest_size, src, count);
   if (VEL_UNLIKELY(g <= m)) return ClassifyCopy(dest, dest_size, src, count);
   if (VEL_UNLIKELY(-g <= m)) return ClassifyCopy(dest, dest_size, src, count);
-#if defined(VEL_MID_COPY)
-  if (VEL_UNLIKELY(m >= kCopyInlineMax)) return CopyAny(dest, src, count, dest_size);
-#else
   if (VEL_UNLIKELY(m >= kCopyInlineMax)) return CopyLong(dest, dest_size, src, count);
-#endif
   if (VEL_UNLIKELY(((d | s) & 7) != 0)) return kCopyBytes.routes[m](dest, dest_size, src, count);
   return kCopyWide.routes[m](dest, dest_size, src, count);
 }
@@ -177,11 +173,7 @@ inline errno_t CopySmall(void *dest, size_t dest_size, const void *src, size_t c
 template <size_t kSizeLimit>
 inline errno_t FillSmall(void *dest, size_t dest_size, int fill, size_t count) {
   if (VEL_LIKELY(FillAccepted<kSizeLimit>(dest, dest_size, count))) {
-#if defined(__x86_64__)
-    if (VEL_UNLIKELY(count > kFillInlineMax)) return FillAny(dest, fill, count, dest_size);
-#else
     if (VEL_UNLIKELY(count > kFillInlineMax)) return FillLong(dest, dest_size, fill, count);
-#endif
     if (count == 0) return ESUCCESS;
     const auto *table = &kFillBytes;
     if (Aligned8(dest)) {
