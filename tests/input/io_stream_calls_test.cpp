@@ -120,13 +120,13 @@ std::string WideNumbers() {
   return units;
 }
 
+// The measured part of every case: `count` numbers scanned one per call,
+// ours or glibc's, between the two markers; closes the stream.
 template <bool kOurs, bool kWide>
-bool ScanAll() {
-  FILE *f = PositionedFile(kWide ? WideNumbers() : Numbers());
-  if (f == nullptr) return false;
+bool ScanNumbersAndClose(FILE *f, int count) {
   bool ok = true;
   getppid();
-  for (int i = 0; i < kNumbers; ++i) {
+  for (int i = 0; i < count; ++i) {
     int v = 0;
     int got;
     if constexpr (kWide) {
@@ -139,6 +139,13 @@ bool ScanAll() {
   getppid();
   fclose(f);
   return ok;
+}
+
+template <bool kOurs, bool kWide>
+bool ScanAll() {
+  FILE *f = PositionedFile(kWide ? WideNumbers() : Numbers());
+  if (f == nullptr) return false;
+  return ScanNumbersAndClose<kOurs, kWide>(f, kNumbers);
 }
 
 // A stream opened and never positioned: the C library does not know its
@@ -156,21 +163,7 @@ bool ScanFreshlyOpened() {
   FILE *f = written ? fopen(path, "r") : nullptr;
   unlink(path);
   if (f == nullptr) return false;
-  bool ok = true;
-  getppid();
-  for (int i = 0; i < kNumbers; ++i) {
-    int v = 0;
-    int got;
-    if constexpr (kWide) {
-      got = fwscanf_s(f, L"%d", &v);
-    } else {
-      got = kOurs ? fscanf_s(f, "%d", &v) : fscanf(f, "%d", &v);
-    }
-    ok = ok && got == 1 && v == Value(i);
-  }
-  getppid();
-  fclose(f);
-  return ok;
+  return ScanNumbersAndClose<kOurs, kWide>(f, kNumbers);
 }
 
 // Reads of the data through glibc's 4096-byte file buffer: one per block,
@@ -237,21 +230,7 @@ bool ScanPipe() {
   close(fds[1]);
   FILE *f = fdopen(fds[0], "r");
   if (!written || f == nullptr) return false;
-  bool ok = true;
-  getppid();
-  for (int i = 0; i < kPipeNumbers; ++i) {
-    int v = 0;
-    int got;
-    if constexpr (kWide) {
-      got = kOurs ? fwscanf_s(f, L"%d", &v) : fwscanf(f, L"%d", &v);
-    } else {
-      got = kOurs ? fscanf_s(f, "%d", &v) : fscanf(f, "%d", &v);
-    }
-    ok = ok && got == 1 && v == Value(i);
-  }
-  getppid();
-  fclose(f);
-  return ok;
+  return ScanNumbersAndClose<kOurs, kWide>(f, kPipeNumbers);
 }
 
 TEST(FileScanSystemCalls, PipeRunAsksNoPositionPerScan) {
