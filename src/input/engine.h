@@ -3,14 +3,26 @@
 // conversion.  Result: values stored, -1 when the input ended before anything
 // was stored or completed, -2 for a format error or a null destination.
 //
-// The conversions live in scan_integer.h, text.h and float_text.h; the
-// common elements of a string scan, which the engine hands each stretch of
-// them, in common_elements.h.
+// Two functions per character type, one loop:
+// - RunElements walks the format.  It holds the read window's position and
+//   end in registers and takes white space, literal text and the simple
+//   directives -- the bare %d %u %x %X, %s (%ls wide) and, on a string, the
+//   narrow %[ with or without a width -- with no directive record.  It
+//   refills the window only at its end (a string's answers the end of
+//   input), so it reads strings and files alike.
+// - RunDirectives owns what the other directives need: the directive
+//   record, the float text, the wide set's bitmap and the file's staged
+//   unit.  It runs each such directive (the conversions of scan_integer.h,
+//   text.h and float_text.h) and hands every stretch of simple elements to
+//   RunElements, the window passing between them in a small record.
+// A string scan whose format holds simple elements alone never enters
+// RunDirectives: no record, no frame for it.
 #pragma once
 
-#include "input/common_elements.h"
+#include "input/char_class.h"
 #include "input/directive.h"
 #include "input/float_text.h"
+#include "input/integer.h"
 #include "input/scan_integer.h"
 #include "input/scan_state.h"
 #include "input/text.h"
@@ -19,65 +31,347 @@
 
 namespace vel {
 
-// The counters live in the loop's locals and reach the state when it ends.
+enum class ScanEnd { kFormatEnd, kMatchFailure, kFormatError, kNullDestination };
+
+// The scan's result from how it ended.
+inline int ScanResult(ScanEnd end, int lastChar, int assigned, int completed) {
+  if (lastChar == -1) {
+    if (assigned != 0) return assigned;
+    return completed == 0 ? -1 : 0;
+  }
+  if (end == ScanEnd::kFormatError || end == ScanEnd::kNullDestination) return -2;
+  return assigned;
+}
+
+// The conversion of a simple directive, with `at` just behind the '%' and
+// moved to the conversion character: d, u, x, X, s (written "ls" in the wide
+// engine: its bare %s converts to multibyte) or, in the narrow engine over a
+// string, the '[' of a set with a width of one to four digits or none
+// (*width, 0 for none).  0 for every other directive.  A set reads a
+// string's window in one piece, so a file's sets are no simple directives.
 template <typename Char>
-[[gnu::always_inline]] inline ScanEnd RunScan(ScanState<Char> &s, FloatText<Char> *ft, size_t *inlineWritten) {
-  using Traits = ScanTraits<Char>;
-  ScanDirective &d = s.d;
-  int assigned = s.assignedCount;
-  int completed = s.completedCount;
-  const auto stop = [&](ScanEnd end) {
-    s.assignedCount = assigned;
-    s.completedCount = completed;
-    return end;
-  };
-  // A string (a window that never refills) hands each stretch of common
-  // elements to RunCommonElements.
-  const bool common = s.in.source == nullptr;
-  bool floatReady = false;
-  for (;;) {
-    if (common && Unit(*s.cursor) == '%' && IsCommonElement(s.cursor)) {
-      CommonProgress<Char> p{s.in.pos, static_cast<size_t>(s.in.end - s.in.pos), d.readCount, d.lastChar,
-                             assigned, completed, s.cursor, s.args};
-      ScanEnd end;
-      const bool ended = RunCommonElementsOutOfLine(p, &end);
-      s.in.pos = p.readPos;
-      d.readCount = p.readCount;
-      d.lastChar = p.lastChar;
-      assigned = p.assigned;
-      completed = p.completed;
-      s.cursor = p.cursor;
-      if (ended) return stop(end);
+[[gnu::always_inline]] inline uint32_t SimpleConversion(const Char **at, unsigned *width, bool string) {
+  const uint32_t c = Unit(**at);
+  if constexpr (sizeof(Char) > 1) {
+    (void)width;
+    (void)string;
+    if (c == 'l' && Unit((*at)[1]) == 's') {
+      ++*at;
+      return 's';
     }
-    const uint32_t f = Unit(*s.cursor);
-    if (f == 0) return stop(ScanEnd::kFormatEnd);
+    if (c == 's') return 0;
+  } else {
+    if (string) {
+      if (c == '[') {
+        *width = 0;
+        return c;
+      }
+      if (c - '1' < 9) {  // (wide sets may need the scan's heap bitmap)
+        const Char *p = *at;
+        unsigned w = 0;
+        for (int k = 0; k < 4 && Unit(*p) - '0' < 10; ++k, ++p) w = w * 10 + (Unit(*p) - '0');
+        if (Unit(*p) != '[') return 0;
+        *at = p;
+        *width = w;
+        return '[';
+      }
+    }
+  }
+  return c == 'd' || c == 'u' || (c | 0x20) == 'x' || c == 's' ? c : 0;
+}
+
+// Whether RunElements takes the element at f (the format's end included).
+template <typename Char>
+[[gnu::always_inline]] inline bool IsSimpleElement(const Char *f, bool string) {
+  if (Unit(*f) != '%') return true;
+  const Char *at = f + 1;
+  unsigned width;
+  return SimpleConversion(&at, &width, string) != 0;
+}
+
+// What passes between RunDirectives and RunElements: the window and where
+// the scan stands.  `ended` and `end` say how RunElements stopped: at the
+// end of the scan, or (ended false) at a directive of RunDirectives.
+template <typename Char>
+struct ScanProgress {
+  ScanInput<Char> in;
+  int lastChar;
+  int readCount;
+  int assigned;
+  int completed;
+  const Char *cursor;
+  va_list *args;
+  bool ended;
+  ScanEnd end;
+};
+
+// The counters of a scan handed from RunElements to RunDirectives, two
+// words in two registers.
+struct ScanCounts {
+  int lastChar;
+  int readCount;
+  int assigned;
+  int completed;
+};
+static_assert(sizeof(ScanCounts) == 16);
+
+template <typename Char>
+[[gnu::noinline]] int RunDirectives(ScanSource *source, const char *pos, const char *end, const Char *format,
+                                    va_list *args, ScanCounts counts);
+
+// The element loop.  With no owner: a string scan [pos, end) from the start
+// of `format`, which ends here or goes on in RunDirectives at the first
+// directive this loop does not take; returns the scan's result.  With an
+// owner (RunDirectives): the scan from where the owner stands, back to it at
+// such a directive or at the end (the return value is then not used).
+template <typename Char>
+[[gnu::noinline]] int RunElements(const char *pos, const char *end, const Char *format, va_list *args,
+                                  ScanProgress<Char> *owner) {
+  using Traits = ScanTraits<Char>;
+  using Source = SourceTraits<Char>;
+  constexpr size_t kUnit = sizeof(Char);
+  ScanSource *source = nullptr;  // null: the window never refills
+  Char *stage = nullptr;
+  const Char *cursor = format;
+  int last = 0;
+  int count = 0;
+  int assigned = 0;
+  int completed = 0;
+  if (owner != nullptr) {
+    pos = owner->in.pos;
+    end = owner->in.end;
+    source = owner->in.source;
+    stage = owner->in.stage;
+    cursor = owner->cursor;
+    args = owner->args;
+    last = owner->lastChar;
+    count = owner->readCount;
+    assigned = owner->assigned;
+    completed = owner->completed;
+  }
+  // The units from `counted` to pos are read but not yet in count.
+  const char *counted = pos;
+  // The unit at pos, -1 at the end (the wide unit 0xFFFFFFFF included, never
+  // stepped over).  Reading it is a take, stepping pos over it keeps it.
+  const auto peek = [&]() __attribute__((always_inline)) {
+    if (VEL_UNLIKELY(pos == end)) {
+      if (source == nullptr) return -1;
+      StepCount(&count, static_cast<unsigned>((pos - counted) / kUnit));
+      const Window w = RefillWindow<Char>(source, pos, stage);
+      pos = counted = w.pos;
+      end = w.end;
+      if (pos == end) return -1;
+    }
+    return Source::Decode(pos);
+  };
+  const auto store = [&]() __attribute__((always_inline)) {
+    StepCount(&count, static_cast<unsigned>((pos - counted) / kUnit));
+    owner->in.pos = pos;
+    owner->in.end = end;
+    owner->cursor = cursor;
+    owner->lastChar = last;
+    owner->readCount = count;
+    owner->assigned = assigned;
+    owner->completed = completed;
+  };
+  const auto finish = [&](ScanEnd how) __attribute__((always_inline)) {
+    if (owner == nullptr) return ScanResult(how, last, assigned, completed);
+    store();
+    owner->ended = true;
+    owner->end = how;
+    return 0;
+  };
+  for (;;) {
+    const uint32_t f = Unit(*cursor);
+    if (f == 0) return finish(ScanEnd::kFormatEnd);
 
     if (Traits::IsFormatSpace(f)) {
       int c;
-      while (Traits::IsInputSpace(c = ReadChar(s.in, &d))) {
-      }
-      PushBackChar(s.in, &d, c);
+      while (Traits::IsInputSpace(c = peek())) pos += kUnit;
+      last = c;
       do {
-        ++s.cursor;
-      } while (Traits::IsFormatSpace(Unit(*s.cursor)));
+        ++cursor;
+      } while (Traits::IsFormatSpace(Unit(*cursor)));
       continue;
     }
 
     if (f != '%') {
-      const int c = ReadChar(s.in, &d);
-      if (!Traits::Matches(c, f)) {
-        PushBackChar(s.in, &d, c);
-        return stop(ScanEnd::kMatchFailure);
-      }
-      ++s.cursor;
+      last = peek();
+      if (!Traits::Matches(last, f)) return finish(ScanEnd::kMatchFailure);
+      pos += kUnit;
+      ++cursor;
       continue;
     }
 
+    const Char *at = cursor + 1;
+    unsigned width = 0;
+    const uint32_t conversion = SimpleConversion(&at, &width, source == nullptr);
+    if (conversion == 0) {
+      if (owner != nullptr) {
+        store();
+        owner->ended = false;
+        return 0;
+      }
+      StepCount(&count, static_cast<unsigned>((pos - counted) / kUnit));
+      return RunDirectives<Char>(nullptr, pos, end, cursor, args, ScanCounts{last, count, assigned, completed});
+    }
+    if constexpr (sizeof(Char) == 1) {
+      if (conversion == '[') {  // no white space skipped before a set; out of line, it would take the registers
+        const char *const open = reinterpret_cast<const char *>(at);
+        const SetTaken t = TakeWidthSet(open, pos, end, width, args);
+        pos = t.pos;
+        last = t.Last();
+        if (t.End() == BareSetEnd::kNullDestination) return finish(ScanEnd::kNullDestination);
+        if (t.End() == BareSetEnd::kMatchFailure) return finish(ScanEnd::kMatchFailure);
+        ++assigned;
+        ++completed;
+        cursor = reinterpret_cast<const Char *>(t.Close(open)) + 1;
+        continue;
+      }
+    }
+
+    int c;
+    while (Traits::IsInputSpace(c = peek())) pos += kUnit;
+    last = c;
+    if (c == -1) return finish(ScanEnd::kMatchFailure);
+
+    if (conversion == 's') {
+      Char *const start = static_cast<Char *>(va_arg(*args, void *));
+      if (start == nullptr) return finish(ScanEnd::kNullDestination);
+      const unsigned size = va_arg(*args, unsigned);
+      const size_t sizeLimit = sizeof(Char) > 1 ? size_t{WIDE_SIZE_LIMIT} : size_t{SIZE_LIMIT};
+      if (size == 0 || size > sizeLimit) return finish(ScanEnd::kMatchFailure);
+      const size_t room = size - 1;
+      Char *out = start;
+      // c is neither the end nor white space here.
+      do {
+        pos += kUnit;
+        if (static_cast<size_t>(out - start) == room) {
+          // Does not fit: the characters stored stay, the first is cleared.
+          *start = 0;
+          last = c;
+          return finish(ScanEnd::kMatchFailure);
+        }
+        *out++ = static_cast<Char>(c);
+        c = peek();
+      } while (c != -1 && !IsAsciiSpace(static_cast<uint32_t>(c)));
+      *out = 0;
+      last = c;
+    } else {
+      const bool negative = c == '-';
+      if (c == '+' || c == '-') {
+        pos += kUnit;
+        c = peek();
+      }
+      uint64_t m = 0;
+      bool over = false;
+      bool digits = false;
+      // The bare directives' digit runs, beside ScanInteger's: these know
+      // their base, width (none) and target (int) and keep the value in a
+      // register, where ScanInteger's loop works on the directive record for
+      // every base, width and size.  Written out per base: one routine for
+      // both (a template lambda) cost gcc's AArch64 code 40 to 80
+      // instructions a scan, a sixth to a quarter of "%d" and "%x".
+      if (conversion != 'x' && conversion != 'X') {
+        // No run of 19 digits passes 64 bits: those are taken without the test.
+        const char *const first = pos;
+        const char *const quick = static_cast<size_t>(end - pos) > 19 * kUnit ? pos + 19 * kUnit : end;
+        while (pos != quick && IsNumberDigit<NumberBase::kDecimal>(c = Source::Decode(pos))) {
+          m = m * 10 + (static_cast<uint32_t>(c) - '0');
+          pos += kUnit;
+        }
+        digits = pos != first;
+        if (pos == quick) {
+          c = peek();
+          while (IsNumberDigit<NumberBase::kDecimal>(c)) {
+            m = DecimalAccumulate(m, c, &over);
+            pos += kUnit;
+            digits = true;
+            c = peek();
+          }
+        }
+      } else {
+        if (c == '0') {  // a "0x" prefix, or the digit 0
+          pos += kUnit;
+          c = peek();
+          if (c == 'x' || c == 'X') {
+            pos += kUnit;
+            c = peek();
+          } else {
+            digits = true;
+          }
+        }
+        // No run of 16 digits passes 64 bits: those are taken without the test.
+        const char *const first = pos;
+        const char *const quick = static_cast<size_t>(end - pos) > 16 * kUnit ? pos + 16 * kUnit : end;
+        for (uint32_t v; pos != quick && (v = HexValueOf(c = Source::Decode(pos))) < 16; pos += kUnit) m = m * 16 + v;
+        if (pos != first) digits = true;
+        if (pos == quick) {
+          c = peek();
+          while (IsNumberDigit<NumberBase::kHex>(c)) {
+            m = HexAccumulate(m, c, &over);
+            pos += kUnit;
+            digits = true;
+            c = peek();
+          }
+        }
+      }
+      last = c;
+      if (!digits) return finish(ScanEnd::kMatchFailure);
+      void *const dest = va_arg(*args, void *);
+      if (dest == nullptr) return finish(ScanEnd::kNullDestination);
+      *static_cast<unsigned *>(dest) = static_cast<unsigned>(FinishNarrowValue(m, negative, over, conversion == 'd', 1));
+    }
+    ++assigned;
+    ++completed;
+    cursor = at + 1;
+  }
+}
+
+// The scan from `format` with the counters in `counts`.  source: null for
+// a string [pos, end); else the caller's record, read and handed back as its
+// mode says (pos and end unused).  args: the caller's list, consumed in
+// place.  The conversions are inlined here, so the scan's state stays in
+// this function's locals; only lastChar and readCount of the record live
+// across directives, each directive resets the rest before use.
+template <typename Char>
+[[gnu::noinline]] int RunDirectives(ScanSource *source, const char *pos, const char *end, const Char *format,
+                                    va_list *args, ScanCounts counts) {
+  using Traits = ScanTraits<Char>;
+  ScanState<Char> s;
+  ScanDirective &d = s.d;
+  Char stage;
+  const bool string = source == nullptr || (source->modeBits & SOURCE_STRING) != 0;
+  if (source == nullptr) {
+    s.in.OpenString(pos, static_cast<size_t>(end - pos));
+  } else if (string) {
+    s.in.OpenString(source->readPos, source->unreadBytes);
+  } else {
+    source->readPos = nullptr;  // the engine's own while the scan runs
+    s.in.OpenSource(source, &stage);
+  }
+  const char *const start = s.in.pos;
+  d.lastChar = counts.lastChar;
+  d.readCount = counts.readCount;
+  int assigned = counts.assigned;
+  int completed = counts.completed;
+  s.args = args;
+  s.cursor = format;
+  s.conversionAt = format;
+  s.wideSet = nullptr;
+  FloatText<Char> ft;
+  ft.heapText = nullptr;
+  size_t inlineWritten = 0;
+  bool floatReady = false;
+
+  // A directive RunElements does not take: kNextElement, or how the scan ended.
+  constexpr int kNextElement = -1;
+  const auto directive = [&]() __attribute__((always_inline)) -> int {
     ResetScanDirective(&d);
     const Char *at = s.cursor;
-    if (VelDecodeScanFlag(&at, &d) != 0) return stop(ScanEnd::kFormatError);
+    if (VelDecodeScanFlag(&at, &d) != 0) return static_cast<int>(ScanEnd::kFormatError);
     s.conversionAt = at;
-    if (d.widthGiven && d.widthLeft < 1) return stop(ScanEnd::kMatchFailure);
+    if (d.widthGiven && d.widthLeft < 1) return static_cast<int>(ScanEnd::kMatchFailure);
 
     const uint32_t written = Unit(*at);
     if (d.charKind == 0) d.charKind = (written == 'C' || written == 'S') ? 1 : -1;
@@ -88,12 +382,12 @@ template <typename Char>
       outcome = ScanCount(s);
     } else {
       if (written == 'c' || written == 'C' || written == '[' || written == '{') {
-        if (ReadChar(s.in, &d) == -1) return stop(ScanEnd::kMatchFailure);
+        if (ReadChar(s.in, &d) == -1) return static_cast<int>(ScanEnd::kMatchFailure);
       } else {
         int c;
         while (Traits::IsInputSpace(c = ReadChar(s.in, &d))) {
         }
-        if (c == -1) return stop(ScanEnd::kMatchFailure);
+        if (c == -1) return static_cast<int>(ScanEnd::kMatchFailure);
       }
       switch (d.conversion) {
         case 'p':
@@ -112,13 +406,13 @@ template <typename Char>
         case 'f':
         case 'g':
           if (!floatReady) {  // set up at the first float, never for a scan without one
-            InitFloatText(ft);
+            InitFloatText(&ft);
             floatReady = true;
           }
-          outcome = ScanFloat(s, ft);
-          if (ft->heapText == nullptr) {
-            const size_t textChars = ft->used < kInlineFloatChars ? ft->used + 1 : kInlineFloatChars;
-            if (textChars > *inlineWritten) *inlineWritten = textChars;
+          outcome = ScanFloat(s, &ft);
+          if (ft.heapText == nullptr) {
+            const size_t textChars = ft.used < kInlineFloatChars ? ft.used + 1 : kInlineFloatChars;
+            if (textChars > inlineWritten) inlineWritten = textChars;
           }
           break;
         case 'c':
@@ -136,10 +430,10 @@ template <typename Char>
           // off by the end of the format has NUL here, which matches nothing.
           if (written == 0 || !Traits::Matches(d.lastChar, written)) {
             PushBackChar(s.in, &d, d.lastChar);
-            return stop(ScanEnd::kFormatError);
+            return static_cast<int>(ScanEnd::kFormatError);
           }
           s.cursor = at + 1;
-          continue;
+          return kNextElement;
       }
     }
 
@@ -150,49 +444,44 @@ template <typename Char>
       case Outcome::kSkipped:
         s.cursor = s.conversionAt + 1;
         ++completed;
-        break;
+        return kNextElement;
       case Outcome::kMatchFailure:
-        return stop(ScanEnd::kMatchFailure);
+        return static_cast<int>(ScanEnd::kMatchFailure);
       case Outcome::kNullDestination:
-        return stop(ScanEnd::kNullDestination);
+        break;
+    }
+    return static_cast<int>(ScanEnd::kNullDestination);
+  };
+
+  ScanEnd how;
+  for (;;) {
+    if (Unit(*s.cursor) == 0) {
+      how = ScanEnd::kFormatEnd;
+      break;
+    }
+    if (IsSimpleElement(s.cursor, s.in.source == nullptr)) {
+      ScanProgress<Char> p{s.in, d.lastChar, d.readCount, assigned, completed, s.cursor, s.args, false,
+                           ScanEnd::kFormatEnd};
+      RunElements<Char>(nullptr, nullptr, nullptr, nullptr, &p);
+      s.in.pos = p.in.pos;
+      s.in.end = p.in.end;
+      s.cursor = p.cursor;
+      d.lastChar = p.lastChar;
+      d.readCount = p.readCount;
+      assigned = p.assigned;
+      completed = p.completed;
+      if (p.ended) {
+        how = p.end;
+        break;
+      }
+    }
+
+    const int step = directive();
+    if (step != kNextElement) {
+      how = static_cast<ScanEnd>(step);
+      break;
     }
   }
-}
-
-// The engine from a given point: the format position, counters and
-// argument list in `from` (a fresh scan, or where the common elements of a
-// string scan stopped).  source: null for a string scan from the entry
-// points, whose text is from.readPos and from.unreadBytes; else the
-// caller's record, read and handed back as its mode says.  args: the
-// caller's list, consumed in place.  One instance per character type.
-template <typename Char>
-[[gnu::noinline]] int RunFrom(ScanSource *source, const CommonProgress<Char> &from) {
-  // The conversions are inlined into this one function, so the scan's state
-  // stays in its locals.  Only lastChar and readCount of the record live
-  // across directives; each directive resets the rest before use.
-  ScanState<Char> s;
-  Char stage;
-  const bool string = source == nullptr || (source->modeBits & SOURCE_STRING) != 0;
-  if (string) {
-    s.in.OpenString(from.readPos, from.unreadBytes);
-  } else {
-    source->readPos = nullptr;  // the engine's own while the scan runs
-    s.in.OpenSource(source, &stage);
-  }
-  const char *const start = s.in.pos;
-  s.d.lastChar = from.lastChar;
-  s.d.readCount = from.readCount;
-  s.args = from.args;
-  s.cursor = from.cursor;
-  s.conversionAt = from.cursor;
-  s.assignedCount = from.assigned;
-  s.completedCount = from.completed;
-  s.wideSet = nullptr;
-  FloatText<Char> ft;
-  ft.heapText = nullptr;
-  size_t inlineWritten = 0;
-
-  const ScanEnd end = RunScan(s, &ft, &inlineWritten);
 
   if (sizeof(Char) > 1 && s.wideSet != nullptr) free(s.wideSet);
   VelReleaseFloatText(&ft, inlineWritten);
@@ -205,49 +494,23 @@ template <typename Char>
       s.in.Release();
     }
   }
-  return ScanResult(end, s.d.lastChar, s.assignedCount, s.completedCount);
+  return ScanResult(how, d.lastChar, assigned, completed);
 }
 
-// A string scan from the entry points whose format starts with a common
-// element: those first, in a small frame; the engine only from the first
-// element they leave.
-// The engine from where the common elements stopped, the progress passed
-// in registers: the caller then takes no local's address (in hardened
-// builds, needs no canary).
-template <typename Char>
-[[gnu::noinline]] int ResumeFrom(const char *readPos, size_t unreadBytes, int readCount, int lastChar, int assigned,
-                                 int completed, const Char *cursor, va_list *args) {
-  return RunFrom<Char>(nullptr, CommonProgress<Char>{readPos, unreadBytes, readCount, lastChar, assigned, completed,
-                                                     cursor, args});
-}
-
-template <typename Char>
-[[gnu::noinline]] int ScanCommonFirst(const Char *input, size_t bytes, const Char *format, va_list *args) {
-  CommonProgress<Char> p{reinterpret_cast<const char *>(input), bytes, 0, 0, 0, 0, format, args};
-  ScanEnd end;
-  if (RunCommonElements(p, &end)) return ScanResult(end, p.lastChar, p.assigned, p.completed);
-  return ResumeFrom(p.readPos, p.unreadBytes, p.readCount, p.lastChar, p.assigned, p.completed, p.cursor, p.args);
-}
-
-// A string scan from the entry points whose format starts elsewhere.  Its
-// own function, so that the entry's test needs no frame (nor, in hardened
-// builds, a canary) before either tail call.
-template <typename Char>
-[[gnu::noinline]] int ScanGeneralFirst(const Char *input, size_t bytes, const Char *format, va_list *args) {
-  return RunFrom<Char>(nullptr, CommonProgress<Char>{reinterpret_cast<const char *>(input), bytes, 0, 0, 0, 0,
-                                                     format, args});
-}
-
+// A string scan from the entry points: the element loop, or the directives
+// at once when the format starts with one of theirs.
 template <typename Char>
 [[gnu::always_inline]] inline int ScanStringOf(const Char *input, size_t bytes, const Char *format,
                                                va_list *args) {
-  if (MayBeCommonElement(format)) return ScanCommonFirst(input, bytes, format, args);
-  return ScanGeneralFirst(input, bytes, format, args);
+  const char *const pos = reinterpret_cast<const char *>(input);
+  const char *const end = pos + bytes / sizeof(Char) * sizeof(Char);
+  if (IsSimpleElement(format, true)) return RunElements<Char>(pos, end, format, args, nullptr);
+  return RunDirectives<Char>(nullptr, pos, end, format, args, ScanCounts{});
 }
 
 template <typename Char>
 int VelInput(ScanSource *source, const Char *format, va_list *args) {
-  return RunFrom<Char>(source, CommonProgress<Char>{source->readPos, source->unreadBytes, 0, 0, 0, 0, format, args});
+  return RunDirectives<Char>(source, nullptr, nullptr, format, args, ScanCounts{});
 }
 
 }  // namespace vel
