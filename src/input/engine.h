@@ -45,48 +45,51 @@ inline int ScanResult(ScanEnd end, int lastChar, int assigned, int completed) {
 
 // The conversion of a simple directive, with `at` just behind the '%' and
 // moved to the conversion character: d, u, x, X, s (written "ls" in the wide
-// engine: its bare %s converts to multibyte) or, in the narrow engine over a
-// string, the '[' of a set with a width of one to four digits or none
-// (*width, 0 for none).  0 for every other directive.  A set reads a
-// string's window in one piece, so a file's sets are no simple directives.
+// engine: its bare %s converts to multibyte) or, in the narrow engine, the
+// '[' of a set with a width of one to four digits or none (*width, 0 for
+// none).  0 for every other directive.  A set reads a string's window in
+// one piece: over a file it is no simple directive (IsSimpleSet).
 template <typename Char>
-[[gnu::always_inline]] inline uint32_t SimpleConversion(const Char **at, unsigned *width, bool string) {
+[[gnu::always_inline]] inline uint32_t SimpleConversion(const Char **at, unsigned *width) {
   const uint32_t c = Unit(**at);
   if constexpr (sizeof(Char) > 1) {
     (void)width;
-    (void)string;
     if (c == 'l' && Unit((*at)[1]) == 's') {
       ++*at;
       return 's';
     }
     if (c == 's') return 0;
-  } else {
-    if (string) {
-      if (c == '[') {
-        *width = 0;
-        return c;
-      }
-      if (c - '1' < 9) {  // (wide sets may need the scan's heap bitmap)
-        const Char *p = *at;
-        unsigned w = 0;
-        for (int k = 0; k < 4 && Unit(*p) - '0' < 10; ++k, ++p) w = w * 10 + (Unit(*p) - '0');
-        if (Unit(*p) != '[') return 0;
-        *at = p;
-        *width = w;
-        return '[';
-      }
+  }
+  if constexpr (sizeof(Char) == 1) {  // (wide sets may need the scan's heap bitmap)
+    if (c == '[') {
+      *width = 0;
+      return c;
     }
   }
-  return c == 'd' || c == 'u' || (c | 0x20) == 'x' || c == 's' ? c : 0;
+  if (c == 'd' || c == 'u' || (c | 0x20) == 'x' || c == 's') return c;
+  if constexpr (sizeof(Char) == 1) {
+    if (c - '1' < 9) {
+      const Char *p = *at;
+      unsigned w = 0;
+      for (int k = 0; k < 4 && Unit(*p) - '0' < 10; ++k, ++p) w = w * 10 + (Unit(*p) - '0');
+      if (Unit(*p) != '[') return 0;
+      *at = p;
+      *width = w;
+      return '[';
+    }
+  }
+  return 0;
 }
 
-// Whether RunElements takes the element at f (the format's end included).
+// Whether RunElements takes the element at f (the format's end included);
+// string: the window is a string's.
 template <typename Char>
 [[gnu::always_inline]] inline bool IsSimpleElement(const Char *f, bool string) {
   if (Unit(*f) != '%') return true;
   const Char *at = f + 1;
   unsigned width;
-  return SimpleConversion(&at, &width, string) != 0;
+  const uint32_t c = SimpleConversion(&at, &width);
+  return c != 0 && (c != '[' || string);
 }
 
 // What passes between RunDirectives and RunElements: the window and where
@@ -130,52 +133,53 @@ template <typename Char>
   using Traits = ScanTraits<Char>;
   using Source = SourceTraits<Char>;
   constexpr size_t kUnit = sizeof(Char);
-  ScanSource *source = nullptr;  // null: the window never refills
-  Char *stage = nullptr;
   const Char *cursor = format;
   int last = 0;
   int count = 0;
   int assigned = 0;
-  int completed = 0;
   if (owner != nullptr) {
     pos = owner->in.pos;
     end = owner->in.end;
-    source = owner->in.source;
-    stage = owner->in.stage;
     cursor = owner->cursor;
     args = owner->args;
     last = owner->lastChar;
     count = owner->readCount;
     assigned = owner->assigned;
-    completed = owner->completed;
   }
-  // The units from `counted` to pos are read but not yet in count.
-  const char *counted = pos;
+  // Few registers live across the loop, so that it saves few: the count of
+  // units read is base + pos / kUnit (exact, as a window's units all share
+  // their alignment); every element here that completes also assigns, so
+  // the completed count is the owner's plus what assigned gained (a fresh
+  // scan's completed is its assigned); the source is looked up in the
+  // owner's record at the window's end.
+  uint64_t base = static_cast<unsigned>(count) - reinterpret_cast<uintptr_t>(pos) / kUnit;
+  const auto countAt = [&]() __attribute__((always_inline)) {
+    return static_cast<int>(static_cast<unsigned>(base + reinterpret_cast<uintptr_t>(pos) / kUnit));
+  };
   // The unit at pos, -1 at the end (the wide unit 0xFFFFFFFF included, never
   // stepped over).  Reading it is a take, stepping pos over it keeps it.
   const auto peek = [&]() __attribute__((always_inline)) {
     if (VEL_UNLIKELY(pos == end)) {
-      if (source == nullptr) return -1;
-      StepCount(&count, static_cast<unsigned>((pos - counted) / kUnit));
-      const Window w = RefillWindow<Char>(source, pos, stage);
-      pos = counted = w.pos;
+      if (owner == nullptr || owner->in.source == nullptr) return -1;  // a string's window
+      const Window w = RefillWindow<Char>(owner->in.source, pos, owner->in.stage);
+      base += reinterpret_cast<uintptr_t>(pos) / kUnit - reinterpret_cast<uintptr_t>(w.pos) / kUnit;
+      pos = w.pos;
       end = w.end;
       if (pos == end) return -1;
     }
     return Source::Decode(pos);
   };
   const auto store = [&]() __attribute__((always_inline)) {
-    StepCount(&count, static_cast<unsigned>((pos - counted) / kUnit));
     owner->in.pos = pos;
     owner->in.end = end;
     owner->cursor = cursor;
     owner->lastChar = last;
-    owner->readCount = count;
+    owner->readCount = countAt();
+    owner->completed += assigned - owner->assigned;
     owner->assigned = assigned;
-    owner->completed = completed;
   };
   const auto finish = [&](ScanEnd how) __attribute__((always_inline)) {
-    if (owner == nullptr) return ScanResult(how, last, assigned, completed);
+    if (owner == nullptr) return ScanResult(how, last, assigned, assigned);
     store();
     owner->ended = true;
     owner->end = how;
@@ -205,15 +209,15 @@ template <typename Char>
 
     const Char *at = cursor + 1;
     unsigned width = 0;
-    const uint32_t conversion = SimpleConversion(&at, &width, source == nullptr);
-    if (conversion == 0) {
+    const uint32_t conversion = SimpleConversion(&at, &width);
+    if (conversion == 0 || (conversion == '[' && owner != nullptr && owner->in.source != nullptr)) {
       if (owner != nullptr) {
         store();
         owner->ended = false;
         return 0;
       }
-      StepCount(&count, static_cast<unsigned>((pos - counted) / kUnit));
-      return RunDirectives<Char>(nullptr, pos, end, cursor, args, ScanCounts{last, count, assigned, completed});
+      return RunDirectives<Char>(nullptr, pos, end, cursor, args,
+                                 ScanCounts{last, countAt(), assigned, assigned});
     }
     if constexpr (sizeof(Char) == 1) {
       if (conversion == '[') {  // no white space skipped before a set; out of line, it would take the registers
@@ -224,7 +228,6 @@ template <typename Char>
         if (t.End() == BareSetEnd::kNullDestination) return finish(ScanEnd::kNullDestination);
         if (t.End() == BareSetEnd::kMatchFailure) return finish(ScanEnd::kMatchFailure);
         ++assigned;
-        ++completed;
         cursor = reinterpret_cast<const Char *>(t.Close(open)) + 1;
         continue;
       }
@@ -323,7 +326,6 @@ template <typename Char>
       *static_cast<unsigned *>(dest) = static_cast<unsigned>(FinishNarrowValue(m, negative, over, conversion == 'd', 1));
     }
     ++assigned;
-    ++completed;
     cursor = at + 1;
   }
 }

@@ -55,7 +55,7 @@ inline void CommitStreamWindow(ScanSource *source, const char *pos) {
 // unit that straddles the buffer's end, a refill of the buffer and every
 // direct stream give one unit through the source, into *stage.
 template <typename Char>
-[[gnu::noinline]] Window RefillWindow(ScanSource *source, const char *pos, Char *stage) {
+[[gnu::noinline, gnu::cold]] Window RefillWindow(ScanSource *source, const char *pos, Char *stage) {
   constexpr size_t kUnit = sizeof(Char);
   if (source->readPos != nullptr) CommitStreamWindow(source, pos);
   if constexpr (kStreamWindow) {

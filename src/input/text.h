@@ -215,8 +215,8 @@ template <typename Char, typename Input>
 }
 
 // A narrow set parsed and its run taken (TakeSetRun into dest with room
-// for `room` bytes), out of line with the set's table: the common elements
-// that call it keep no array of their own (in hardened builds, no canary).
+// for `room` bytes), out of line with the set's table: the element loop
+// that calls it keeps no array of its own (in hardened builds, no canary).
 // close: null when the format does not close the set.
 struct SetTaken2 {
   size_t matched;
@@ -233,7 +233,7 @@ struct SetTaken2 {
 // A %[ of a narrow string scan with no size letter, '*' or flag (units
 // stored unchanged, no heap bitmap), run on a position of its own, `at` on
 // the '[' and `width` its width (0 for none): it reads, takes its
-// arguments, stores and fails as the general engine does, moves *pos past
+// arguments, stores and fails as ScanText does, moves *pos past
 // the units it used, sets *last to the last unit read and *close to the
 // set's ']'.
 enum class BareSetEnd { kStored, kMatchFailure, kNullDestination };

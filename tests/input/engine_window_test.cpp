@@ -1,9 +1,9 @@
-// String scans take white space, literals, the bare %d %u %x %X %s (%ls
-// wide) and the narrow %[ (with a width or without) on a path of their own.
-// Every result, stored element and input position must be what the general
-// engine gives: the same text read from a file, which runs the general
-// engine alone, is the reference for the entry points and for the engine
-// over a string source.
+// The engine reads a string as one window that never refills and a file
+// through windows refilled from the stream (one unit at a time, or the
+// stream's buffer), the element loop taking the simple elements on either.
+// Every result, stored element and input position of a string scan must be
+// what the same text read from a file gives; the file is the reference for
+// the entry points and for the engine over a string source.
 #include <gtest/gtest.h>
 
 #include <libproperty.h>
@@ -123,16 +123,16 @@ int EngineScan(ScanSource *s, const Char *format, ...) {
   return r;
 }
 
-// The engine over `input` as a string source, or (general) over a file
+// The engine over `input` as a string source, or (fromFile) over a file
 // holding its units.
 template <typename Char>
 Captured<Char> RunEngineOn(const std::basic_string<Char> &input, const std::basic_string<Char> &format,
-                           Shape shape, unsigned size, bool nullFirst, bool general) {
+                           Shape shape, unsigned size, bool nullFirst, bool fromFile) {
   Captured<Char> c;
   ScanSource s;
   memset(&s, 0, sizeof s);
   FILE *file = nullptr;
-  if (general) {
+  if (fromFile) {
     file = tmpfile();
     EXPECT_NE(file, nullptr);
     if (file == nullptr) return c;
@@ -146,7 +146,7 @@ Captured<Char> RunEngineOn(const std::basic_string<Char> &input, const std::basi
     s.unreadBytes = input.size() * sizeof(Char);
   }
   CallShape(shape, size, nullFirst, c, [&](auto... a) { return EngineScan(&s, format.c_str(), a...); });
-  if (general) {
+  if (fromFile) {
     std::basic_string<Char> rest;
     Char unit;
     while (fread(&unit, sizeof unit, 1, file) == 1) rest += unit;
@@ -189,7 +189,7 @@ void CompareOne(const std::basic_string<Char> &input, const std::basic_string<Ch
   }
 }
 
-TEST(ScanCommonElements, NarrowSameAsGeneralEngine) {
+TEST(ScanWindows, NarrowStringSameAsFile) {
   for (const Row &row : kRows) {
     for (const char *input : kInputs) {
       CompareOne<char>(input, row.format, row.shape, std::string("\"") + row.format + "\" on \"" + input + "\"");
@@ -197,7 +197,7 @@ TEST(ScanCommonElements, NarrowSameAsGeneralEngine) {
   }
 }
 
-TEST(ScanCommonElements, WideSameAsGeneralEngine) {
+TEST(ScanWindows, WideStringSameAsFile) {
   std::vector<std::wstring> inputs;
   for (const char *input : kInputs) inputs.push_back(Widen<wchar_t>(input));
   // The unit 0xFFFFFFFF ends the input; units from 0x80000000 up are neither
@@ -215,8 +215,8 @@ TEST(ScanCommonElements, WideSameAsGeneralEngine) {
   }
 }
 
-// Not ours to take: the wide engine's bare %s stores multibyte text.
-TEST(ScanCommonElements, WideBareSIsMultibyte) {
+// The wide engine's bare %s is no simple directive: it stores multibyte text.
+TEST(ScanWindows, WideBareSIsMultibyte) {
   char text[8];
   int v = 0;
   memset(text, 'Z', sizeof text);
