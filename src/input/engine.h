@@ -48,8 +48,9 @@ inline int ScanResult(ScanEnd end, int lastChar, int assigned, int completed) {
 // engine: its bare %s converts to multibyte) or, in the narrow engine, the
 // '[' of a set with a width of one to four digits or none (*width, 0 for
 // none).  0 for every other directive.  A set reads a string's window in
-// one piece: over a file it is no simple directive (IsSimpleSet).
-template <typename Char>
+// one piece: over a file it is no simple directive.  kGuess: a width is
+// taken as a set's without looking further ('[' for any leading digit 1-9).
+template <bool kGuess = false, typename Char>
 [[gnu::always_inline]] inline uint32_t SimpleConversion(const Char **at, unsigned *width) {
   const uint32_t c = Unit(**at);
   if constexpr (sizeof(Char) > 1) {
@@ -69,6 +70,7 @@ template <typename Char>
   if (c == 'd' || c == 'u' || (c | 0x20) == 'x' || c == 's') return c;
   if constexpr (sizeof(Char) == 1) {
     if (c - '1' < 9) {
+      if (kGuess) return '[';
       const Char *p = *at;
       unsigned w = 0;
       for (int k = 0; k < 4 && Unit(*p) - '0' < 10; ++k, ++p) w = w * 10 + (Unit(*p) - '0');
@@ -90,6 +92,16 @@ template <typename Char>
   unsigned width;
   const uint32_t c = SimpleConversion(&at, &width);
   return c != 0 && (c != '[' || string);
+}
+
+// IsSimpleElement of a string, or a width that may be a set's: the entry's
+// test, where RunElements hands a directive it does not take on at once.
+template <typename Char>
+[[gnu::always_inline]] inline bool MayBeSimpleElement(const Char *f) {
+  if (Unit(*f) != '%') return true;
+  const Char *at = f + 1;
+  unsigned width;
+  return SimpleConversion<true>(&at, &width) != 0;
 }
 
 // What passes between RunDirectives and RunElements: the window and where
@@ -244,12 +256,12 @@ template <typename Char>
       const unsigned size = va_arg(*args, unsigned);
       const size_t sizeLimit = sizeof(Char) > 1 ? size_t{WIDE_SIZE_LIMIT} : size_t{SIZE_LIMIT};
       if (size == 0 || size > sizeLimit) return finish(ScanEnd::kMatchFailure);
-      const size_t room = size - 1;
+      Char *const full = start + (size - 1);  // where the terminator is the last that fits
       Char *out = start;
       // c is neither the end nor white space here.
       do {
         pos += kUnit;
-        if (static_cast<size_t>(out - start) == room) {
+        if (out == full) {
           // Does not fit: the characters stored stay, the first is cleared.
           *start = 0;
           last = c;
@@ -506,7 +518,7 @@ template <typename Char>
                                                va_list *args) {
   const char *const pos = reinterpret_cast<const char *>(input);
   const char *const end = pos + bytes / sizeof(Char) * sizeof(Char);
-  if (IsSimpleElement(format, true)) return RunElements<Char>(pos, end, format, args, nullptr);
+  if (MayBeSimpleElement(format)) return RunElements<Char>(pos, end, format, args, nullptr);
   return RunDirectives<Char>(nullptr, pos, end, format, args, ScanCounts{});
 }
 

@@ -267,13 +267,21 @@ enum class BareSetEnd { kStored, kMatchFailure, kNullDestination };
     });
   } else if (at[1] != 0 && at[1] != '^' && at[1] != ']' && at[2] == '-' && at[3] != 0 && at[3] != ']' &&
              at[4] == ']' && static_cast<unsigned char>(at[1]) <= static_cast<unsigned char>(at[3])) {
-    // One range, as in "%[a-z]": a subtraction and a compare per byte.
+    // One range, as in "%[a-z]": a subtraction and a compare per byte, the
+    // bound tested once for four bytes while four remain.
     const unsigned first = static_cast<unsigned char>(at[1]);
     const unsigned span = static_cast<unsigned char>(at[3]) - first;
     *close = at + 4;
     run = TakeRun<char>(p, n, start, size - 1, [p, first, span](size_t cap) {
+      const auto in = [&](size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(p[k])) - first <= span; };
       size_t k = 0;
-      while (k < cap && static_cast<unsigned>(static_cast<unsigned char>(p[k])) - first <= span) ++k;
+      for (; k + 4 <= cap; k += 4) {
+        if (!in(k)) return k;
+        if (!in(k + 1)) return k + 1;
+        if (!in(k + 2)) return k + 2;
+        if (!in(k + 3)) return k + 3;
+      }
+      while (k < cap && in(k)) ++k;
       return k;
     });
   } else {
