@@ -281,12 +281,14 @@ template <typename Char>
       uint64_t m = 0;
       bool over = false;
       bool digits = false;
-      // The bare directives' digit runs, beside ScanInteger's: these know
-      // their base, width (none) and target (int) and keep the value in a
-      // register, where ScanInteger's loop works on the directive record for
-      // every base, width and size.  Written out per base: one routine for
-      // both (a template lambda) cost gcc's AArch64 code 40 to 80
-      // instructions a scan, a sixth to a quarter of "%d" and "%x".
+      // The bare directives' digit runs, beside ScanInteger's, for speed:
+      // these know their base, width (none) and target (int), keep the value
+      // and the position in registers and take up to 19 (16) digits with no
+      // overflow test, where ScanInteger's loop steps the record's count,
+      // last character and accumulator in memory for every digit, for every
+      // base, width and size.  Written out per base: one routine for both (a
+      // template lambda) cost gcc's AArch64 code 40 to 80 instructions a
+      // scan, a sixth to a quarter of "%d" and "%x".
       if (conversion != 'x' && conversion != 'X') {
         // No run of 19 digits passes 64 bits: those are taken without the test.
         const char *const first = pos;
