@@ -280,7 +280,6 @@ template <typename Char>
       }
       uint64_t m = 0;
       bool over = false;
-      bool digits = false;
       // The bare directives' digit runs, beside ScanInteger's, for speed:
       // these know their base, width (none) and target (int), keep the value
       // and the position in registers and take up to 19 (16) digits with no
@@ -288,7 +287,10 @@ template <typename Char>
       // last character and accumulator in memory for every digit, for every
       // base, width and size.  Written out per base: one routine for both (a
       // template lambda) cost gcc's AArch64 code 40 to 80 instructions a
-      // scan, a sixth to a quarter of "%d" and "%x".
+      // scan, a sixth to a quarter of "%d" and "%x".  Whether a digit was
+      // seen is known from the position but past the window's end, where a
+      // flag of the slow loop's own says it (a flag live across the whole
+      // element cost x86-64 a spill and a fifth of "%d").
       if (conversion != 'x' && conversion != 'X') {
         // No run of 19 digits passes 64 bits: those are taken without the test.
         const char *const first = pos;
@@ -297,17 +299,25 @@ template <typename Char>
           m = m * 10 + (static_cast<uint32_t>(c) - '0');
           pos += kUnit;
         }
-        digits = pos != first;
         if (pos == quick) {
+          bool any = pos != first;
           c = peek();
           while (IsNumberDigit<NumberBase::kDecimal>(c)) {
             m = DecimalAccumulate(m, c, &over);
             pos += kUnit;
-            digits = true;
+            any = true;
             c = peek();
           }
+          if (!any) {
+            last = c;
+            return finish(ScanEnd::kMatchFailure);
+          }
+        } else if (pos == first) {
+          last = c;
+          return finish(ScanEnd::kMatchFailure);
         }
       } else {
+        bool zero = false;  // a lone "0": a digit
         if (c == '0') {  // a "0x" prefix, or the digit 0
           pos += kUnit;
           c = peek();
@@ -315,26 +325,32 @@ template <typename Char>
             pos += kUnit;
             c = peek();
           } else {
-            digits = true;
+            zero = true;
           }
         }
         // No run of 16 digits passes 64 bits: those are taken without the test.
         const char *const first = pos;
         const char *const quick = static_cast<size_t>(end - pos) > 16 * kUnit ? pos + 16 * kUnit : end;
         for (uint32_t v; pos != quick && (v = HexValueOf(c = Source::Decode(pos))) < 16; pos += kUnit) m = m * 16 + v;
-        if (pos != first) digits = true;
         if (pos == quick) {
+          bool any = zero || pos != first;
           c = peek();
           while (IsNumberDigit<NumberBase::kHex>(c)) {
             m = HexAccumulate(m, c, &over);
             pos += kUnit;
-            digits = true;
+            any = true;
             c = peek();
           }
+          if (!any) {
+            last = c;
+            return finish(ScanEnd::kMatchFailure);
+          }
+        } else if (pos == first && !zero) {
+          last = c;
+          return finish(ScanEnd::kMatchFailure);
         }
       }
       last = c;
-      if (!digits) return finish(ScanEnd::kMatchFailure);
       void *const dest = va_arg(*args, void *);
       if (dest == nullptr) return finish(ScanEnd::kNullDestination);
       *static_cast<unsigned *>(dest) = static_cast<unsigned>(FinishNarrowValue(m, negative, over, conversion == 'd', 1));
