@@ -331,7 +331,9 @@ template <typename Char>
         // No run of 16 digits passes 64 bits: those are taken without the test.
         const char *const first = pos;
         const char *const quick = static_cast<size_t>(end - pos) > 16 * kUnit ? pos + 16 * kUnit : end;
-        for (uint32_t v; pos != quick && (v = HexValueOf(c = Source::Decode(pos))) < 16; pos += kUnit) m = m * 16 + v;
+        for (uint32_t v; pos != quick && VEL_LIKELY((v = HexValueOf(c = Source::Decode(pos))) < 16); pos += kUnit) {
+          m = m * 16 + v;
+        }
         if (pos == quick) {
           bool any = zero || pos != first;
           c = peek();
