@@ -378,12 +378,15 @@ errno_t ClassifyFill(void *dest, size_t dest_size, int fill, size_t count) {
 
 using namespace vel;
 
+// AArch64: in memory_aarch64.S.
+#if !defined(__aarch64__)
 VEL_EXPORT VEL_HOT errno_t memcpy_s(void *dest, size_t dest_size, const void *src, size_t count) {
   if (VEL_LIKELY(CopyAccepted<SIZE_LIMIT>(dest, dest_size, src, count))) {
     return CopyDisjoint(dest, src, count, dest_size);
   }
   return ClassifyCopy(dest, dest_size, src, count);
 }
+#endif
 
 VEL_EXPORT VEL_HOT errno_t memmove_s(void *dest, size_t dest_size, const void *src, size_t count) {
   return Move(dest, dest_size, src, count);
