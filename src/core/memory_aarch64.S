@@ -21,6 +21,7 @@
 
 #define VEL_CLASSIFY_COPY _ZN3vel12ClassifyCopyEPvmPKvm
 #define VEL_COPY_LONG _ZN3vel8CopyLongEPvmPKvm
+#define VEL_COPY_RUN _ZN3vel7CopyRunEPvmPKvm
 
 // count in [\size, 2 * \size): one piece from the start, one ending at the
 // last byte, through SIMD register \reg width (b, h, s, d, q).
@@ -49,6 +50,14 @@ memcpy_s:
   ccmp x9, x3, #0, ne              // hs: dest - src >= count
   ccmn x9, x3, #2, hs              // ls: src - dest >= count
   b.hi VEL_CLASSIFY_COPY
+  // The copy itself, also jumped to by strcpy_s (copy_aarch64.S) once its
+  // checks have passed: x0 = dest, x2 = src, x3 = count, and x1 non-zero
+  // unless count 0 is to be refused as memcpy_s refuses it. Direct branches
+  // land here, so no landing pad.
+  .globl VEL_COPY_RUN
+  .hidden VEL_COPY_RUN
+  .type VEL_COPY_RUN, %function
+VEL_COPY_RUN:
   sub x10, x3, #32
   cmp x10, #32
   b.hi 1f
@@ -86,5 +95,6 @@ memcpy_s:
   COPY_TWO_PIECES 2, h
   .cfi_endproc
   .size memcpy_s, . - memcpy_s
+  .size VEL_COPY_RUN, . - VEL_COPY_RUN
 
   VEL_PROPERTY_NOTE

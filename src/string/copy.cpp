@@ -18,16 +18,23 @@ errno_t RefuseCopy(Char *dest, size_t dest_size, const Char *src) {
   return ESUCCESS;
 }
 
+// The rest of a call CopyText accepted, once the source has been measured:
+// the fit, the overlap and the copy of the text and its terminator.
+template <typename Char>
+inline __attribute__((always_inline)) errno_t CopyMeasured(Char *dest, size_t dest_size,
+                                                           const Char *src, size_t length) {
+  if (VEL_UNLIKELY(length >= dest_size)) return Cleared(dest, ERANGE_CLEARED);
+  if (VEL_UNLIKELY(RunsOverlap(dest, src, length))) return Cleared(dest, EOVERLAP_CLEARED);
+  return CopyTextRun(dest, src, (length + 1) * sizeof(Char), dest_size);
+}
+
 // strcpy_s, wcscpy_s. The common call passes one combined test and goes
 // straight to the overlap test and the copy.
 template <typename Char>
 errno_t CopyText(Char *dest, size_t dest_size, const Char *src) {
   if (VEL_LIKELY(CopyArgumentsAccepted(dest, dest_size, src))) {
-    const size_t length = LengthOrPast(src, dest_size);  // dest_size >= 1 here
-    if (VEL_UNLIKELY(length >= dest_size)) return Cleared(dest, ERANGE_CLEARED);
-    if (VEL_UNLIKELY(RunsOverlap(dest, src, length))) return Cleared(dest, EOVERLAP_CLEARED);
-    // The text and its terminator.
-    return CopyTextRun(dest, src, (length + 1) * sizeof(Char), dest_size);
+    // dest_size >= 1 here
+    return CopyMeasured(dest, dest_size, src, LengthOrPast(src, dest_size));
   }
   return RefuseCopy(dest, dest_size, src);
 }
@@ -83,13 +90,40 @@ errno_t CopyBounded(Char *dest, size_t dest_size, const Char *src, size_t count)
 }
 
 }  // namespace
+
+#if defined(__aarch64__)
+// strcpy_s is written out for AArch64 (copy_aarch64.S): it measures a text
+// that ends within 64 bytes of its first aligned block itself and hands
+// everything else to these two.
+
+// The whole call, for a call refused or a text that does not fit or
+// overlaps: the codes and the clearing of strcpy_s.
+errno_t StrcpyGeneral(char *dest, size_t dest_size, const char *src) {
+  return CopyText(dest, dest_size, src);
+}
+
+// An accepted call whose text has no terminator in the 64 bytes before
+// `block`, an aligned block that starts inside dest_size.
+errno_t StrcpyPast(char *dest, size_t dest_size, const char *src, uintptr_t block) {
+#if defined(VEL_BLOCK_SCAN)
+  const size_t length = block_scan::ScanRest(Addr(src), block, dest_size);
+#else
+  const size_t at = block - Addr(src);
+  const size_t length = at + strnlen(src + at, dest_size - at);
+#endif
+  return CopyMeasured(dest, dest_size, src, length);
+}
+#endif
+
 }  // namespace vel
 
 using namespace vel;
 
+#if !defined(__aarch64__)
 VEL_EXPORT VEL_HOT errno_t strcpy_s(char *dest, size_t dest_size, const char *src) {
   return CopyText(dest, dest_size, src);
 }
+#endif
 
 VEL_EXPORT VEL_HOT errno_t wcscpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src) {
   return CopyText(dest, dest_size, src);

@@ -55,6 +55,30 @@ inline size_t Found(size_t at, uint64_t bits) {
   return at + static_cast<size_t>(__builtin_ctzll(bits)) / kBitsPerByte;
 }
 
+// Characters of the text at `start` before its terminator, any value of
+// `bound` or more when none lies among the first `bound`: the scan from
+// `block` on, an aligned block that starts inside the bound, every earlier
+// block known to hold no terminator.
+inline size_t ScanRest(uintptr_t start, uintptr_t block, size_t bound) {
+  if ((block & 16) != 0) {  // one more single block up to a 32-byte boundary
+    const uint64_t bits = ZeroBits(Load(block));
+    if (bits != 0) return Found(block - start, bits);
+    block += 16;
+  }
+  // Pairs of blocks up to the one that starts at or past the bound.
+  const uintptr_t limit = start + bound < start ? UINTPTR_MAX : start + bound;
+  for (; block < limit; block += 32) {
+    const Block low = Load(block);
+    const Block high = Load(block + 16);
+    if (ZeroBits(Min(low, high)) != 0) {
+      const uint64_t bits = ZeroBits(low);
+      if (bits != 0) return Found(block - start, bits);
+      return Found(block + 16 - start, ZeroBits(high));
+    }
+  }
+  return bound;
+}
+
 }  // namespace block_scan
 #endif
 
@@ -99,23 +123,7 @@ inline size_t ScanLengthNonEmpty(const char *s, size_t bound) {
   if (first != 0) return Found(0, first);
   block += 16;
   if (block - start >= bound) return bound;
-  if ((block & 16) != 0) {  // one more single block up to a 32-byte boundary
-    const uint64_t bits = ZeroBits(Load(block));
-    if (bits != 0) return Found(block - start, bits);
-    block += 16;
-  }
-  // Pairs of blocks up to the one that starts at or past the bound.
-  const uintptr_t limit = start + bound < start ? UINTPTR_MAX : start + bound;
-  for (; block < limit; block += 32) {
-    const Block low = Load(block);
-    const Block high = Load(block + 16);
-    if (ZeroBits(Min(low, high)) != 0) {
-      const uint64_t bits = ZeroBits(low);
-      if (bits != 0) return Found(block - start, bits);
-      return Found(block + 16 - start, ZeroBits(high));
-    }
-  }
-  return bound;
+  return block_scan::ScanRest(start, block, bound);
 #else
   return strnlen(s, bound);
 #endif

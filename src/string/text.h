@@ -81,14 +81,25 @@ inline errno_t Cleared(Char *dest, errno_t code) {
 }
 
 // The run of n + 1 characters at `a` and the run of n + 1 characters at `b`
-// share a position. Runs that only touch do not; equal pointers never do
-// (callers decide that case themselves).
+// share a position. Runs that only touch do not; callers decide the case of
+// equal pointers themselves (the result is then false, or on AArch64 true).
 template <typename Char>
 inline bool RunsOverlap(const Char *a, const Char *b, size_t n) {
   const uintptr_t x = Addr(a);
   const uintptr_t y = Addr(b);
   const uintptr_t span = n * sizeof(Char);
+#if defined(__aarch64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
+  // Disjoint when g = x - y and -g both exceed span: g > span, then g + span
+  // not carrying. One chain and a single branch.
+  bool overlap;
+  asm("cmp %[g], %[span]\n\t"
+      "ccmn %[g], %[span], #2, hi"  // hs: overlap
+      : "=@cchs"(overlap)
+      : [g] "r"(x - y), [span] "r"(span));
+  return overlap;
+#else
   return (x < y && x + span >= y) || (y < x && y + span >= x);
+#endif
 }
 
 }  // namespace vel
