@@ -449,7 +449,7 @@ TEST(EveryCount, CopyAndMoveReadAndWriteNothingPastCount) {
   test::PageEnd to(kMaxCount);
   for (size_t count = 0; count <= 130; ++count) {
     SCOPED_TRACE("count " + std::to_string(count));
-    const auto bytes = Pattern(count, 29);
+    const auto bytes = Pattern(count + 1, 29);  // never empty: its data is passed on
     const unsigned char *src = from.Place(bytes.data(), count);
     for (CopyFn fn : {&memcpy_s, &memmove_s}) {
       unsigned char *dest = to.Tail<unsigned char>(count);
