@@ -120,30 +120,10 @@ errno_t WideMoveOrCopy(wchar_t *dest, size_t dest_size, const wchar_t *src, size
 }  // namespace
 
 #if defined(VEL_BLOCK_COPY)
-namespace {
-
-[[maybe_unused]] __attribute__((noinline)) int CallMemcpy(void *dest, const void *src, size_t n) {
+// memcpy with CopyLong's result, for CopyLong (memory_aarch64.S) past the
+// counts it moves itself: the frame a call needs stays out of CopyLong.
+VEL_KEEP_WHOLE int CallMemcpy(void *dest, const void *src, size_t n) {
   memcpy(dest, src, n);
-  return 0;
-}
-
-}  // namespace
-
-VEL_KEEP_WHOLE int CopyLong(void *dest, size_t, const void *src, size_t n) {
-  auto *to = static_cast<unsigned char *>(dest);
-  const auto *from = static_cast<const unsigned char *>(src);
-  if (n <= 256) {
-    if (n <= 128) {
-      short_copy::Blocks<64>(to, from, n);
-    } else {
-      short_copy::Blocks<128>(to, from, n);
-    }
-  } else if (n <= kBlockCopyMax) {
-    static_assert(kBlockCopyMax <= 512);
-    short_copy::Blocks<256>(to, from, n);
-  } else {
-    return CallMemcpy(dest, src, n);
-  }
   return 0;
 }
 #elif !defined(VEL_MID_COPY)

@@ -12,19 +12,21 @@
 // except with dest_size 0, which its route sends on; every call the chain
 // refuses goes to ClassifyCopy with the arguments in place.
 //
-// Then one range test of count - 32 picks 32 to 64 bytes, the class the
-// C library's callers use most after the smallest; its sign tells the
-// shorter counts (bit tests of count, highest first: two pieces of the size
-// of the highest set bit) from the longer ones (CopyLong, a tail call).
+// Then one range test of count - 32 picks 32 to 64 bytes, the widest inline
+// class, in three instructions where a compare with each end takes four;
+// its sign tells the shorter counts (bit tests of count, highest first: two
+// pieces of the size of the highest set bit) from the longer ones (CopyLong,
+// a tail call, below).
 
 #include "core/aarch64_asm.h"
 
 #define VEL_CLASSIFY_COPY _ZN3vel12ClassifyCopyEPvmPKvm
 #define VEL_COPY_LONG _ZN3vel8CopyLongEPvmPKvm
 #define VEL_COPY_RUN _ZN3vel7CopyRunEPvmPKvm
+#define VEL_CALL_MEMCPY _ZN3vel10CallMemcpyEPvPKvm
 
 // count in [\size, 2 * \size): one piece from the start, one ending at the
-// last byte, through SIMD register \reg width (b, h, s, d, q).
+// last byte, in SIMD registers of width \reg (h, s, d or q).
 .macro COPY_TWO_PIECES size, reg
   sub x10, x3, #\size
   ldr \reg\()0, [x2]
@@ -96,5 +98,57 @@ VEL_COPY_RUN:
   .cfi_endproc
   .size memcpy_s, . - memcpy_s
   .size VEL_COPY_RUN, . - VEL_COPY_RUN
+
+// \blocks 32-byte blocks from the start (x2 to x0) and as many ending at the
+// last byte (x4 to x5), each a register pair loaded and stored in turn: the
+// runs do not overlap.
+.macro COPY_BLOCKS blocks
+  .set vel_i, 0
+  .rept \blocks
+    ldp q0, q1, [x2, #(32 * vel_i)]
+    stp q0, q1, [x0, #(32 * vel_i)]
+    .set vel_i, vel_i + 1
+  .endr
+  .set vel_i, \blocks
+  .rept \blocks
+    ldp q0, q1, [x4, #(-32 * vel_i)]
+    stp q0, q1, [x5, #(-32 * vel_i)]
+    .set vel_i, vel_i - 1
+  .endr
+  mov w0, #0
+  ret
+.endm
+
+// CopyLong (short_copy.h): count > 64 bytes between runs that do not
+// overlap, with memcpy_s's arguments, and 0 to return. Up to 512 bytes the
+// first and the last 64, 128 or 256 (which cover a count up to twice that),
+// past that the C library's memcpy, through a C++ routine that keeps the
+// frame the call needs out of this one. Reached by direct branches only.
+  .globl VEL_COPY_LONG
+  .hidden VEL_COPY_LONG
+  .type VEL_COPY_LONG, %function
+VEL_COPY_LONG:
+  .cfi_startproc
+  cmp x3, #128
+  b.hi 1f
+  add x4, x2, x3
+  add x5, x0, x3
+  COPY_BLOCKS 2
+1:
+  cmp x3, #512
+  b.hi 3f
+  add x4, x2, x3
+  add x5, x0, x3
+  cmp x3, #256
+  b.hi 2f
+  COPY_BLOCKS 4
+2:
+  COPY_BLOCKS 8
+3:
+  mov x1, x2
+  mov x2, x3
+  b VEL_CALL_MEMCPY
+  .cfi_endproc
+  .size VEL_COPY_LONG, . - VEL_COPY_LONG
 
   VEL_PROPERTY_NOTE

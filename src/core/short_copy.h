@@ -164,19 +164,6 @@ inline __attribute__((always_inline)) void Copy16To64(unsigned char *to, const u
   }
 }
 
-// n bytes, B <= n <= 2B, between runs that do not overlap: the first B
-// bytes and the last B, in 32-byte pieces.
-template <size_t B>
-inline __attribute__((always_inline)) void Blocks(unsigned char *to, const unsigned char *from,
-                                                  size_t n) {
-  unsigned char *const to_end = to + n;
-  const unsigned char *const from_end = from + n;
-  [&]<size_t... I>(std::index_sequence<I...>) {
-    (Store<32>(to + 32 * I, Load<32>(from + 32 * I)), ...);
-    (Store<32>(to_end - B + 32 * I, Load<32>(from_end - B + 32 * I)), ...);
-  }(std::make_index_sequence<B / 32>{});
-}
-
 }  // namespace short_copy
 
 // Copies n bytes, 1 <= n <= kShortCopyMax, at any alignment, with two loads
@@ -193,8 +180,9 @@ inline __attribute__((always_inline)) void CopyShort(void *dest, const void *src
   }
 }
 
-// Longest copy CopyLong keeps out of memcpy. On AArch64 the call, its GOT
-// load and the frame it needs cost more than 32 pairs of 16-byte moves.
+// Longest copy CopyLong keeps out of memcpy (on AArch64 written out in
+// memory_aarch64.S, which holds the same number). On AArch64 the call, its
+// GOT load and the frame it needs cost more than 32 pairs of 16-byte moves.
 // x86-64 has CopyMid instead (below).
 #if defined(__aarch64__)
 #define VEL_BLOCK_COPY 1
