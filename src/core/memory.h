@@ -208,22 +208,10 @@ inline __attribute__((always_inline)) short_copy::Piece<16> FillPattern(int fill
   return short_copy::Piece<16>{} + static_cast<unsigned char>(fill);
 }
 
-// Stores the low byte of fill into count bytes and returns 0, laid out as
-// CopyAny: 32 to 64 bytes fall straight through, longer fills go to FillMid.
-inline __attribute__((always_inline)) int FillAny(void *dest, int fill, size_t count,
-                                                  size_t passed_on) {
+// 0 to 31 bytes of the low byte of fill, for FillAny and FillAnyAvx2.
+inline __attribute__((always_inline)) int FillBelow32(unsigned char *to, int fill, size_t count) {
   using short_copy::Zero;
-  auto *to = static_cast<unsigned char *>(dest);
-  auto *end = to + count;
-  if (VEL_LIKELY(count - 32 <= kShortFillMax - 32)) {
-    const auto v = FillPattern(fill);
-    short_copy::Store<16>(to, v);
-    short_copy::Store<16>(to + 16, v);
-    short_copy::Store<16>(end - 32, v);
-    short_copy::Store<16>(end - 16, v);
-    return Zero<10>();
-  }
-  if (count > kShortFillMax) return FillMid(dest, passed_on, fill, count);
+  unsigned char *const end = to + count;
   if (count >= 16) {
     const auto v = FillPattern(fill);
     short_copy::Store<16>(to, v);
@@ -250,6 +238,100 @@ inline __attribute__((always_inline)) int FillAny(void *dest, int fill, size_t c
   if (count != 0) to[0] = static_cast<unsigned char>(fill);
   return 0;
 }
+
+// Stores the low byte of fill into count bytes and returns 0, laid out as
+// CopyAny: 32 to 64 bytes fall straight through, longer fills go to FillMid.
+inline __attribute__((always_inline)) int FillAny(void *dest, int fill, size_t count,
+                                                  size_t passed_on) {
+  auto *to = static_cast<unsigned char *>(dest);
+  auto *end = to + count;
+  if (VEL_LIKELY(count - 32 <= kShortFillMax - 32)) {
+    const auto v = FillPattern(fill);
+    short_copy::Store<16>(to, v);
+    short_copy::Store<16>(to + 16, v);
+    short_copy::Store<16>(end - 32, v);
+    short_copy::Store<16>(end - 16, v);
+    return short_copy::Zero<10>();
+  }
+  if (count > kShortFillMax) return FillMid(dest, passed_on, fill, count);
+  return FillBelow32(to, fill, count);
+}
+
+// Longest fill the AVX2 routines make with their own stores.
+inline constexpr size_t kAvx2FillMax = 2048;
+
+// count bytes, count > 64, in 32-byte stores; returns 0.
+VEL_AVX2 int FillAbove64Avx2(unsigned char *to, int fill, size_t n) {
+  using short_copy::Zero;
+  using avx2::Store32;
+  unsigned char *const end = to + n;
+  const __m256i v = _mm256_set1_epi8(static_cast<char>(fill));
+  if (VEL_LIKELY(n <= 128)) {
+    avx2::Fill(to, end, v, std::make_index_sequence<2>{});
+    return Zero<45>();
+  }
+  if (VEL_LIKELY(n <= 256)) {
+    avx2::Fill(to, end, v, std::make_index_sequence<4>{});
+    return Zero<46>();
+  }
+  if (VEL_LIKELY(n <= 512)) {  // the first and the last 256 bytes, without a loop
+    avx2::Fill(to, end, v, std::make_index_sequence<8>{});
+    return Zero<47>();
+  }
+  if (VEL_LIKELY(n <= kAvx2FillMax)) {
+    for (unsigned char *p = to; p < end - 128; p += 128) {
+      Store32(p, v);
+      Store32(p + 32, v);
+      Store32(p + 64, v);
+      Store32(p + 96, v);
+    }
+    Store32(end - 128, v);
+    Store32(end - 96, v);
+    Store32(end - 64, v);
+    Store32(end - 32, v);
+    return Zero<48>();
+  }
+  memset(to, fill, n);
+  return 0;
+}
+
+// FillAny in 32-byte stores, for callers built for AVX2.
+VEL_AVX2 int FillAnyAvx2(void *dest, int fill, size_t count) {
+  auto *to = static_cast<unsigned char *>(dest);
+  if (VEL_LIKELY(count - 32 <= kShortFillMax - 32)) {
+    avx2::Fill(to, to + count, _mm256_set1_epi8(static_cast<char>(fill)),
+               std::make_index_sequence<1>{});
+    return short_copy::Zero<49>();
+  }
+  if (count > kShortFillMax) return FillAbove64Avx2(to, fill, count);
+  return FillBelow32(to, fill, count);
+}
+
+// The processor has AVX2 and the system saves its registers: for the
+// resolvers that pick a routine when the library is loaded.
+bool HasAvx2();
+
+// Defines the exported function `name` twice from one body, `call`, which
+// reads kAvx2 to tell the builds apart: once for any x86-64 processor and
+// once for those with AVX2, flattened, so that the AVX2 moves reach every
+// size inline. The dynamic linker binds callers to the build the processor
+// takes when the library is loaded, so either costs the caller its usual
+// call and nothing more.
+#define VEL_TWO_BUILDS(type, name, params, call)                                     \
+  namespace {                                                                        \
+  VEL_HOT type name##Baseline params {                                               \
+    constexpr bool kAvx2 = false;                                                    \
+    return call;                                                                     \
+  }                                                                                  \
+  VEL_HOT VEL_AVX2_BUILD type name##Avx2 params {                                    \
+    constexpr bool kAvx2 = true;                                                     \
+    return call;                                                                     \
+  }                                                                                  \
+  }                                                                                  \
+  extern "C" decltype(&name##Baseline) VelResolve_##name() {                         \
+    return HasAvx2() ? &name##Avx2 : &name##Baseline;                                \
+  }                                                                                  \
+  VEL_EXPORT type name params __attribute__((ifunc("VelResolve_" #name)));
 #endif
 
 }  // namespace vel
