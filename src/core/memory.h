@@ -68,16 +68,25 @@ inline __attribute__((always_inline)) bool CopyAccepted(void *dest, size_t dest_
              : "cc"
              : refused);
   } else {
+    // With the size limit, m < 2^31 once the first two tests pass, so the
+    // two distances fold into one test: d - s lies outside [-m, m], where
+    // the runs meet, exactly when d - s + m exceeds 2m.
+    // Computed in the statement, in registers of its own, so that the
+    // compiler keeps the arguments where they came; volatile, as its
+    // outputs go unused.
     static_assert(kLimit == 0x7fffffff);
-    asm goto("cmp %[size], %[m]\n\tjae %l[refused]\n\t"
+    uintptr_t m1, shifted, twice;
+    asm volatile goto("lea -1(%[n]), %[m]\n\t"
+             "cmp %[size], %[m]\n\tjae %l[refused]\n\t"
              "cmp $0x7fffffff, %[size]\n\tja %l[refused]\n\t"
              "test %[d], %[d]\n\tje %l[refused]\n\t"
              "test %[s], %[s]\n\tje %l[refused]\n\t"
-             "cmp %[g], %[m]\n\tjae %l[refused]\n\t"
-             "cmp %[h], %[m]\n\tjae %l[refused]"
-             :
-             : [m] "r"(m), [size] "r"(dest_size), [d] "r"(d), [s] "r"(s), [g] "r"(d - s),
-               [h] "r"(s - d)
+             "lea (%[d],%[m]), %[shifted]\n\t"
+             "sub %[s], %[shifted]\n\t"
+             "lea (%[m],%[m]), %[twice]\n\t"
+             "cmp %[twice], %[shifted]\n\tjbe %l[refused]"
+             : [m] "=&r"(m1), [shifted] "=&r"(shifted), [twice] "=&r"(twice)
+             : [n] "r"(count), [size] "r"(dest_size), [d] "r"(d), [s] "r"(s)
              : "cc"
              : refused);
   }
@@ -208,34 +217,38 @@ inline __attribute__((always_inline)) short_copy::Piece<16> FillPattern(int fill
   return short_copy::Piece<16>{} + static_cast<unsigned char>(fill);
 }
 
-// 0 to 31 bytes of the low byte of fill, for FillAny and FillAnyAvx2.
+// 0 to 31 bytes of the low byte of fill, for FillAny and FillAnyAvx2. The
+// fewer the bytes the fewer the branches taken: 0 to 3 bytes fall straight
+// through, as single bytes, the other classes take one branch each.
 inline __attribute__((always_inline)) int FillBelow32(unsigned char *to, int fill, size_t count) {
   using short_copy::Zero;
   unsigned char *const end = to + count;
-  if (count >= 16) {
+  if (VEL_UNLIKELY(count >= 16)) {
     const auto v = FillPattern(fill);
     short_copy::Store<16>(to, v);
     short_copy::Store<16>(end - 16, v);
     return Zero<11>();
   }
-  // Below 16 bytes: pieces of one 8-byte pattern.
+  // 4 to 15 bytes: pieces of one 8-byte pattern.
   const uint64_t p = 0x0101010101010101u * static_cast<unsigned char>(fill);
-  if (count >= 8) {
+  if (VEL_UNLIKELY(count >= 8)) {
     __builtin_memcpy(to, &p, 8);
     __builtin_memcpy(end - 8, &p, 8);
     return Zero<12>();
   }
-  if (count >= 4) {
+  if (VEL_UNLIKELY(count >= 4)) {
     __builtin_memcpy(to, &p, 4);
     __builtin_memcpy(end - 4, &p, 4);
     return Zero<13>();
   }
-  if (count >= 2) {
-    __builtin_memcpy(to, &p, 2);
-    __builtin_memcpy(end - 2, &p, 2);
-    return Zero<14>();
+  // The first, the middle and the last byte, the same byte more than once
+  // where they coincide.
+  if (count != 0) {
+    const auto v = static_cast<unsigned char>(fill);
+    to[0] = v;
+    to[count / 2] = v;
+    end[-1] = v;
   }
-  if (count != 0) to[0] = static_cast<unsigned char>(fill);
   return 0;
 }
 
