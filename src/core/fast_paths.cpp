@@ -137,7 +137,7 @@ inline __attribute__((always_inline)) errno_t FillSmall(void *dest, size_t dest_
   if (VEL_LIKELY(FillAccepted<kSizeLimit>(dest, dest_size, count))) {
     static_assert(kFillInlineMax == 32 && kShortFillMax == 64);
     if (VEL_UNLIKELY(count > kFillInlineMax)) {
-      if constexpr (kAvx2) return FillAnyAvx2(dest, fill, count);
+      if constexpr (kAvx2) return FillAbove32Avx2(static_cast<Byte *>(dest), fill, count);
       if (count > kShortFillMax) return FillMid(dest, dest_size, fill, count);
       const auto v = FillPattern(fill);
       auto *to = static_cast<unsigned char *>(dest);

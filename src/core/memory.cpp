@@ -224,7 +224,7 @@ VEL_KEEP_WHOLE int FillMidBaseline(void *dest, size_t, int fill, size_t n) {
 VEL_KEEP_WHOLE VEL_HOT VEL_AVX2_BUILD int FillMidAvx2(void *dest, size_t, int fill,
                                                                 size_t n) {
   static_assert(kShortFillMax == 64);
-  return FillAbove64Avx2(static_cast<unsigned char *>(dest), fill, n);
+  return FillAbove32Avx2(static_cast<unsigned char *>(dest), fill, n);
 }
 
 }  // namespace

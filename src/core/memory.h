@@ -273,23 +273,14 @@ inline __attribute__((always_inline)) int FillAny(void *dest, int fill, size_t c
 // Longest fill the AVX2 routines make with their own stores.
 inline constexpr size_t kAvx2FillMax = 2048;
 
-// count bytes, count > 64, in 32-byte stores; returns 0.
-VEL_AVX2 int FillAbove64Avx2(unsigned char *to, int fill, size_t n) {
+// count bytes, count > 256, in 32-byte stores; returns 0.
+VEL_AVX2 int FillAbove256Avx2(unsigned char *to, __m256i v, int fill, size_t n) {
   using short_copy::Zero;
   using avx2::Store32;
   unsigned char *const end = to + n;
-  const __m256i v = _mm256_set1_epi8(static_cast<char>(fill));
-  if (VEL_LIKELY(n <= 128)) {
-    avx2::Fill(to, end, v, std::make_index_sequence<2>{});
-    return Zero<45>();
-  }
-  if (VEL_LIKELY(n <= 256)) {
-    avx2::Fill(to, end, v, std::make_index_sequence<4>{});
-    return Zero<46>();
-  }
   if (VEL_LIKELY(n <= 512)) {  // the first and the last 256 bytes, without a loop
     avx2::Fill(to, end, v, std::make_index_sequence<8>{});
-    return Zero<47>();
+    return Zero<50>();
   }
   if (VEL_LIKELY(n <= kAvx2FillMax)) {
     for (unsigned char *p = to; p < end - 128; p += 128) {
@@ -302,21 +293,41 @@ VEL_AVX2 int FillAbove64Avx2(unsigned char *to, int fill, size_t n) {
     Store32(end - 96, v);
     Store32(end - 64, v);
     Store32(end - 32, v);
-    return Zero<48>();
+    return Zero<51>();
   }
   memset(to, fill, n);
   return 0;
 }
 
-// FillAny in 32-byte stores, for callers built for AVX2.
+// count bytes, count > 32, in 32-byte stores; returns 0. Each class up to
+// 256 bytes takes one branch at most.
+VEL_AVX2 int FillAbove32Avx2(unsigned char *to, int fill, size_t n) {
+  using short_copy::Zero;
+  unsigned char *const end = to + n;
+  const __m256i v = _mm256_set1_epi8(static_cast<char>(fill));
+  if (VEL_UNLIKELY(n > 128)) {
+    if (VEL_UNLIKELY(n > 256)) return FillAbove256Avx2(to, v, fill, n);
+    avx2::Fill(to, end, v, std::make_index_sequence<4>{});
+    return Zero<52>();
+  }
+  if (VEL_UNLIKELY(n > 64)) {
+    avx2::Fill(to, end, v, std::make_index_sequence<2>{});
+    return Zero<53>();
+  }
+  avx2::Fill(to, end, v, std::make_index_sequence<1>{});
+  return Zero<54>();
+}
+
+// FillAny in 32-byte stores, for callers built for AVX2: 32 to 64 bytes fall
+// straight through.
 VEL_AVX2 int FillAnyAvx2(void *dest, int fill, size_t count) {
   auto *to = static_cast<unsigned char *>(dest);
   if (VEL_LIKELY(count - 32 <= kShortFillMax - 32)) {
     avx2::Fill(to, to + count, _mm256_set1_epi8(static_cast<char>(fill)),
                std::make_index_sequence<1>{});
-    return short_copy::Zero<49>();
+    return short_copy::Zero<55>();
   }
-  if (count > kShortFillMax) return FillAbove64Avx2(to, fill, count);
+  if (count > kShortFillMax) return FillAbove32Avx2(to, fill, count);
   return FillBelow32(to, fill, count);
 }
 

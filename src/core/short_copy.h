@@ -371,17 +371,9 @@ VEL_AVX2 void Blocks(unsigned char *to, const unsigned char *from, size_t n) {
 // win, is worth the call.
 inline constexpr size_t kAvx2CopyMax = 2048;
 
-// n bytes, n > 64, as memmove, in 32-byte moves; returns 0.
-VEL_AVX2 int CopyAbove64Avx2(unsigned char *to, const unsigned char *from, size_t n) {
+// n bytes, n > 256, as memmove, in 32-byte moves; returns 0.
+VEL_AVX2 int CopyAbove256Avx2(unsigned char *to, const unsigned char *from, size_t n) {
   using short_copy::Zero;
-  if (__builtin_expect(n <= 128, 1)) {
-    avx2::Pieces(to, from, n, std::make_index_sequence<2>{});
-    return Zero<40>();
-  }
-  if (__builtin_expect(n <= 256, 1)) {
-    avx2::Pieces(to, from, n, std::make_index_sequence<4>{});
-    return Zero<41>();
-  }
   if (__builtin_expect(n <= 512, 1)) {  // all sixteen registers, without a loop
     avx2::Pieces(to, from, n, std::make_index_sequence<8>{});
     return Zero<42>();
@@ -394,17 +386,39 @@ VEL_AVX2 int CopyAbove64Avx2(unsigned char *to, const unsigned char *from, size_
   return 0;
 }
 
+// n bytes, n > 64, as memmove, in 32-byte moves; returns 0. Each class up
+// to 256 bytes takes one branch.
+VEL_AVX2 int CopyAbove64Avx2(unsigned char *to, const unsigned char *from, size_t n) {
+  using short_copy::Zero;
+  if (__builtin_expect(n > 128, 0)) {
+    if (__builtin_expect(n > 256, 0)) return CopyAbove256Avx2(to, from, n);
+    avx2::Pieces(to, from, n, std::make_index_sequence<4>{});
+    return Zero<41>();
+  }
+  avx2::Pieces(to, from, n, std::make_index_sequence<2>{});
+  return Zero<40>();
+}
+
 // CopyAny in 32-byte moves, for callers built for AVX2: 32 to 64 bytes fall
-// straight through as two moves, 65 to 512 bytes take one branch per
-// doubling, without a call.
+// straight through as two moves; the other classes up to 256 bytes and those
+// below 16 take one branch each.
 VEL_AVX2 int CopyAnyAvx2(void *dest, const void *src, size_t n) {
+  using short_copy::Zero;
   auto *to = static_cast<unsigned char *>(dest);
   const auto *from = static_cast<const unsigned char *>(src);
   if (__builtin_expect(n - 32 <= 64 - 32, 1)) {
     avx2::Pieces(to, from, n, std::make_index_sequence<1>{});
-    return short_copy::Zero<44>();
+    return Zero<44>();
   }
-  if (n > 64) return CopyAbove64Avx2(to, from, n);
+  if (__builtin_expect(n > 128, 0)) {
+    if (__builtin_expect(n > 256, 0)) return CopyAbove256Avx2(to, from, n);
+    avx2::Pieces(to, from, n, std::make_index_sequence<4>{});
+    return Zero<45>();
+  }
+  if (__builtin_expect(n > 64, 0)) {
+    avx2::Pieces(to, from, n, std::make_index_sequence<2>{});
+    return Zero<46>();
+  }
   return short_copy::CopyBelow32(to, from, n);
 }
 
