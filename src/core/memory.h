@@ -331,31 +331,6 @@ VEL_AVX2 int FillAnyAvx2(void *dest, int fill, size_t count) {
   return FillBelow32(to, fill, count);
 }
 
-// The processor has AVX2 and the system saves its registers: for the
-// resolvers that pick a routine when the library is loaded.
-bool HasAvx2();
-
-// Defines the exported function `name` twice from one body, `call`, which
-// reads kAvx2 to tell the builds apart: once for any x86-64 processor and
-// once for those with AVX2, flattened, so that the AVX2 moves reach every
-// size inline. The dynamic linker binds callers to the build the processor
-// takes when the library is loaded, so either costs the caller its usual
-// call and nothing more.
-#define VEL_TWO_BUILDS(type, name, params, call)                                     \
-  namespace {                                                                        \
-  VEL_HOT type name##Baseline params {                                               \
-    constexpr bool kAvx2 = false;                                                    \
-    return call;                                                                     \
-  }                                                                                  \
-  VEL_HOT VEL_AVX2_BUILD type name##Avx2 params {                                    \
-    constexpr bool kAvx2 = true;                                                     \
-    return call;                                                                     \
-  }                                                                                  \
-  }                                                                                  \
-  extern "C" decltype(&name##Baseline) VelResolve_##name() {                         \
-    return HasAvx2() ? &name##Avx2 : &name##Baseline;                                \
-  }                                                                                  \
-  VEL_EXPORT type name params __attribute__((ifunc("VelResolve_" #name)));
 #endif
 
 }  // namespace vel

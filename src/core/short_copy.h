@@ -2,6 +2,8 @@
 // usually moves, a call to the C library costs more than the move itself.
 #pragma once
 
+#include "core/result.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -287,6 +289,31 @@ inline __attribute__((always_inline)) int CopyAny(void *dest, const void *src, s
   return short_copy::CopyBelow32(to, from, n);
 }
 
+// The processor has AVX2 and the system saves its registers: for the
+// resolvers that pick a routine when the library is loaded.
+bool HasAvx2();
+
+// Defines the exported function `name` twice from one body, `call`, which
+// reads kAvx2 to tell the builds apart: once for any x86-64 processor and
+// once for those with AVX2, flattened, so that the AVX2 moves reach every
+// size inline. The dynamic linker binds callers to the build the processor
+// takes when the library is loaded, so either costs the caller its usual
+// call and nothing more.
+#define VEL_TWO_BUILDS(type, name, params, call)                                     \
+  namespace {                                                                        \
+  VEL_HOT type name##Baseline params {                                               \
+    constexpr bool kAvx2 = false;                                                    \
+    return call;                                                                     \
+  }                                                                                  \
+  VEL_HOT VEL_AVX2_BUILD type name##Avx2 params {                                    \
+    constexpr bool kAvx2 = true;                                                     \
+    return call;                                                                     \
+  }                                                                                  \
+  }                                                                                  \
+  extern "C" decltype(&name##Baseline) VelResolve_##name() {                         \
+    return HasAvx2() ? &name##Avx2 : &name##Baseline;                                \
+  }                                                                                  \
+  VEL_EXPORT type name params __attribute__((ifunc("VelResolve_" #name)));
 // 32-byte moves, for the routines built a second time for processors with
 // AVX2 and chosen when the library is loaded (the exported memory calls):
 // their short classes and CopyMid's inline, so that no size pays a further
@@ -411,7 +438,7 @@ VEL_AVX2 int CopyAnyAvx2(void *dest, const void *src, size_t n) {
     return Zero<44>();
   }
   if (__builtin_expect(n > 128, 0)) {
-    if (__builtin_expect(n > 256, 0)) return CopyAbove256Avx2(to, from, n);
+    if (__builtin_expect(n > 256, 0)) return CopyMid(dest, 0, src, n);
     avx2::Pieces(to, from, n, std::make_index_sequence<4>{});
     return Zero<45>();
   }
@@ -447,6 +474,20 @@ inline __attribute__((always_inline)) int CopyTextRun(void *dest, const void *sr
     return 0;
   }
   return CopyAny(dest, src, n, passed_on);
+}
+
+// CopyTextRun in 32-byte moves, for the AVX2 builds of the string calls.
+VEL_AVX2 int CopyTextRunAvx2(void *dest, const void *src, size_t n) {
+  if (n < 16) {
+    short_copy::CopyBelow16(static_cast<unsigned char *>(dest),
+                            static_cast<const unsigned char *>(src), n);
+    return 0;
+  }
+  if (__builtin_expect(n > kTextCopyMidMax, 0)) {
+    memcpy(dest, src, n);
+    return 0;
+  }
+  return CopyAnyAvx2(dest, src, n);
 }
 #else
 // Copies n bytes, n >= 1, between runs that do not overlap: inline up to
