@@ -318,16 +318,26 @@ VEL_AVX2 int FillAbove32Avx2(unsigned char *to, int fill, size_t n) {
   return Zero<54>();
 }
 
-// FillAny in 32-byte stores, for callers built for AVX2: 32 to 64 bytes fall
-// straight through.
+// FillAny in 32-byte stores, for callers built for AVX2, laid out as
+// CopyAnyAvx2: 32 to 64 bytes and 129 to 256 fall straight through.
 VEL_AVX2 int FillAnyAvx2(void *dest, int fill, size_t count) {
+  using short_copy::Zero;
   auto *to = static_cast<unsigned char *>(dest);
-  if (VEL_LIKELY(count - 32 <= kShortFillMax - 32)) {
-    avx2::Fill(to, to + count, _mm256_set1_epi8(static_cast<char>(fill)),
-               std::make_index_sequence<1>{});
-    return short_copy::Zero<55>();
+  unsigned char *const end = to + count;
+  if (VEL_UNLIKELY(count > 64)) {
+    const __m256i v = _mm256_set1_epi8(static_cast<char>(fill));
+    if (VEL_LIKELY(count > 128)) {
+      if (VEL_UNLIKELY(count > 256)) return FillAbove256Avx2(to, v, fill, count);
+      avx2::Fill(to, end, v, std::make_index_sequence<4>{});
+      return Zero<56>();
+    }
+    avx2::Fill(to, end, v, std::make_index_sequence<2>{});
+    return Zero<57>();
   }
-  if (count > kShortFillMax) return FillAbove32Avx2(to, fill, count);
+  if (VEL_LIKELY(count >= 32)) {
+    avx2::Fill(to, end, _mm256_set1_epi8(static_cast<char>(fill)), std::make_index_sequence<1>{});
+    return Zero<55>();
+  }
   return FillBelow32(to, fill, count);
 }
 

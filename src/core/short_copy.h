@@ -426,25 +426,25 @@ VEL_AVX2 int CopyAbove64Avx2(unsigned char *to, const unsigned char *from, size_
   return Zero<40>();
 }
 
-// CopyAny in 32-byte moves, for callers built for AVX2: 32 to 64 bytes fall
-// straight through as two moves; the other classes up to 256 bytes and those
-// below 16 take one branch each.
+// CopyAny in 32-byte moves, for callers built for AVX2: 32 to 64 bytes and
+// 129 to 256 fall straight through, the other classes up to 256 bytes take
+// one branch each (with a further one below 16 bytes, as in CopyAny).
 VEL_AVX2 int CopyAnyAvx2(void *dest, const void *src, size_t n) {
   using short_copy::Zero;
   auto *to = static_cast<unsigned char *>(dest);
   const auto *from = static_cast<const unsigned char *>(src);
-  if (__builtin_expect(n - 32 <= 64 - 32, 1)) {
-    avx2::Pieces(to, from, n, std::make_index_sequence<1>{});
-    return Zero<44>();
-  }
-  if (__builtin_expect(n > 128, 0)) {
-    if (__builtin_expect(n > 256, 0)) return CopyMid(dest, 0, src, n);
-    avx2::Pieces(to, from, n, std::make_index_sequence<4>{});
-    return Zero<45>();
-  }
   if (__builtin_expect(n > 64, 0)) {
+    if (__builtin_expect(n > 128, 1)) {
+      if (__builtin_expect(n > 256, 0)) return CopyAbove256Avx2(to, from, n);
+      avx2::Pieces(to, from, n, std::make_index_sequence<4>{});
+      return Zero<45>();
+    }
     avx2::Pieces(to, from, n, std::make_index_sequence<2>{});
     return Zero<46>();
+  }
+  if (__builtin_expect(n >= 32, 1)) {
+    avx2::Pieces(to, from, n, std::make_index_sequence<1>{});
+    return Zero<44>();
   }
   return short_copy::CopyBelow32(to, from, n);
 }
