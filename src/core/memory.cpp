@@ -133,8 +133,7 @@ inline __attribute__((always_inline)) errno_t Fill(void *dest, size_t dest_size,
 
 // The wide forms test count against the size before either pointer.
 template <bool kMove, bool kAvx2 = false>
-inline __attribute__((always_inline)) errno_t WideMoveOrCopy(wchar_t *dest, size_t dest_size,
-                                                             const wchar_t *src, size_t count) {
+errno_t WideMoveOrCopy(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count) {
   if (VEL_UNLIKELY(!SizeInRange(dest_size, WIDE_SIZE_LIMIT))) return ERANGE;
   if (VEL_UNLIKELY(count > dest_size)) {
     if (dest == nullptr) return ERANGE;
