@@ -97,7 +97,9 @@ inline __attribute__((always_inline)) unsigned FirstBlockZeros(const char *s, si
 }
 
 // BoundedScanLength with the first block of FirstBlockZeros inline and
-// strnlen past it.
+// strnlen from the start when that block holds no terminator: the C
+// library's scan of the whole text costs no more than of its rest, and the
+// caller keeps one register fewer across the call.
 template <bool kAvx2>
 inline __attribute__((always_inline)) size_t PrefixBoundedLength(const char *s, size_t bound) {
   if (bound == 0) return 0;
@@ -108,7 +110,7 @@ inline __attribute__((always_inline)) size_t PrefixBoundedLength(const char *s, 
     return at < bound ? at : bound;
   }
   if (next >= bound) return bound;
-  return next + strnlen(s + next, bound - next);
+  return strnlen(s, bound);
 }
 
 }  // namespace prefix_scan
