@@ -119,7 +119,7 @@ inline __attribute__((always_inline)) errno_t CopySmall(void *dest, size_t dest_
   }
   const size_t m = count - 1;
   if (VEL_UNLIKELY(m >= kCopyInlineMax)) {
-    if constexpr (kAvx2) return CopyAbove64Avx2(static_cast<Byte *>(dest),
+    if constexpr (kAvx2) return CopyAbove64Avx2<false>(static_cast<Byte *>(dest),
                                                 static_cast<const Byte *>(src), count);
     return CopyAny(dest, src, count, dest_size);
   }

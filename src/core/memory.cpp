@@ -207,11 +207,11 @@ VEL_KEEP_WHOLE int CopyMidBaseline(void *dest, size_t, const void *src, size_t n
 }
 
 // CopyMid with AVX2: the 32-byte moves of the AVX2 memory calls.
-VEL_KEEP_WHOLE VEL_HOT VEL_AVX2_BUILD int CopyMidAvx2(void *dest, size_t,
-                                                                const void *src, size_t n) {
+VEL_KEEP_WHOLE VEL_HOT VEL_AVX2_BUILD int CopyMidAvx2(void *dest, size_t, const void *src,
+                                                       size_t n) {
   static_assert(kInlineCopyMax == 128);
-  return CopyAbove64Avx2(static_cast<unsigned char *>(dest), static_cast<const unsigned char *>(src),
-                         n);
+  return CopyAbove64Avx2<false>(static_cast<unsigned char *>(dest),
+                                static_cast<const unsigned char *>(src), n);
 }
 
 VEL_KEEP_WHOLE int FillMidBaseline(void *dest, size_t, int fill, size_t n) {
@@ -220,8 +220,7 @@ VEL_KEEP_WHOLE int FillMidBaseline(void *dest, size_t, int fill, size_t n) {
 }
 
 // FillMid with AVX2: the 32-byte stores of the AVX2 memset_s.
-VEL_KEEP_WHOLE VEL_HOT VEL_AVX2_BUILD int FillMidAvx2(void *dest, size_t, int fill,
-                                                                size_t n) {
+VEL_KEEP_WHOLE VEL_HOT VEL_AVX2_BUILD int FillMidAvx2(void *dest, size_t, int fill, size_t n) {
   static_assert(kShortFillMax == 64);
   return FillAbove32Avx2(static_cast<unsigned char *>(dest), fill, n);
 }

@@ -413,11 +413,13 @@ VEL_AVX2 int CopyAbove256Avx2(unsigned char *to, const unsigned char *from, size
   return 0;
 }
 
-// n bytes, n > 64, as memmove, in 32-byte moves; returns 0. Each class up
-// to 256 bytes takes one branch.
+// n bytes, n > 64, as memmove, in 32-byte moves; returns 0. kLongFirst: 129
+// to 256 bytes fall straight through and 65 to 128 take a branch, else the
+// other way round.
+template <bool kLongFirst>
 VEL_AVX2 int CopyAbove64Avx2(unsigned char *to, const unsigned char *from, size_t n) {
   using short_copy::Zero;
-  if (__builtin_expect(n > 128, 0)) {
+  if (__builtin_expect(n > 128, kLongFirst)) {
     if (__builtin_expect(n > 256, 0)) return CopyAbove256Avx2(to, from, n);
     avx2::Pieces(to, from, n, std::make_index_sequence<4>{});
     return Zero<41>();
@@ -433,15 +435,7 @@ VEL_AVX2 int CopyAnyAvx2(void *dest, const void *src, size_t n) {
   using short_copy::Zero;
   auto *to = static_cast<unsigned char *>(dest);
   const auto *from = static_cast<const unsigned char *>(src);
-  if (__builtin_expect(n > 64, 0)) {
-    if (__builtin_expect(n > 128, 1)) {
-      if (__builtin_expect(n > 256, 0)) return CopyAbove256Avx2(to, from, n);
-      avx2::Pieces(to, from, n, std::make_index_sequence<4>{});
-      return Zero<45>();
-    }
-    avx2::Pieces(to, from, n, std::make_index_sequence<2>{});
-    return Zero<46>();
-  }
+  if (__builtin_expect(n > 64, 0)) return CopyAbove64Avx2<true>(to, from, n);
   if (__builtin_expect(n >= 32, 1)) {
     avx2::Pieces(to, from, n, std::make_index_sequence<1>{});
     return Zero<44>();
@@ -461,7 +455,9 @@ inline __attribute__((always_inline)) int CopyDisjoint(void *dest, const void *s
 inline constexpr size_t kTextCopyMidMax = 256;
 
 // As CopyDisjoint, for the copies of the string calls: below 16 bytes, where
-// most texts fall, first, as CopyShort has it.
+// most texts fall, first, as CopyShort has it. kAvx2: in the AVX2 builds of
+// the string calls, with CopyAnyAvx2's 32-byte moves.
+template <bool kAvx2 = false>
 inline __attribute__((always_inline)) int CopyTextRun(void *dest, const void *src, size_t n,
                                                       size_t passed_on) {
   if (n < 16) {
@@ -473,21 +469,8 @@ inline __attribute__((always_inline)) int CopyTextRun(void *dest, const void *sr
     memcpy(dest, src, n);
     return 0;
   }
+  if constexpr (kAvx2) return CopyAnyAvx2(dest, src, n);
   return CopyAny(dest, src, n, passed_on);
-}
-
-// CopyTextRun in 32-byte moves, for the AVX2 builds of the string calls.
-VEL_AVX2 int CopyTextRunAvx2(void *dest, const void *src, size_t n) {
-  if (n < 16) {
-    short_copy::CopyBelow16(static_cast<unsigned char *>(dest),
-                            static_cast<const unsigned char *>(src), n);
-    return 0;
-  }
-  if (__builtin_expect(n > kTextCopyMidMax, 0)) {
-    memcpy(dest, src, n);
-    return 0;
-  }
-  return CopyAnyAvx2(dest, src, n);
 }
 #else
 // Copies n bytes, n >= 1, between runs that do not overlap: inline up to

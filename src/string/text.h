@@ -99,9 +99,10 @@ template <bool kAvx2>
 inline __attribute__((always_inline)) int TextCopy(void *dest, const void *src, size_t n,
                                                    size_t passed_on) {
 #if defined(VEL_MID_COPY)
-  if constexpr (kAvx2) return CopyTextRunAvx2(dest, src, n);
-#endif
+  return CopyTextRun<kAvx2>(dest, src, n, passed_on);
+#else
   return CopyTextRun(dest, src, n, passed_on);
+#endif
 }
 
 template <bool kAvx2>
