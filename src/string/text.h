@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "core/short_copy.h"
 #include "string/scan.h"
 
 #include <cstring>
@@ -100,6 +101,28 @@ inline bool RunsOverlap(const Char *a, const Char *b, size_t n) {
 #else
   return (x < y && x + span >= y) || (y < x && y + span >= x);
 #endif
+}
+
+// The copies of the string calls, CopyTextRun (the text with its
+// terminator) and CopyDisjoint; kAvx2: in the build of the calls for
+// processors with AVX2 (x86-64), with 32-byte moves.
+template <bool kAvx2>
+inline __attribute__((always_inline)) int TextCopy(void *dest, const void *src, size_t n,
+                                                   size_t passed_on) {
+#if defined(VEL_MID_COPY)
+  return CopyTextRun<kAvx2>(dest, src, n, passed_on);
+#else
+  return CopyTextRun(dest, src, n, passed_on);
+#endif
+}
+
+template <bool kAvx2>
+inline __attribute__((always_inline)) int RunCopy(void *dest, const void *src, size_t n,
+                                                  size_t passed_on) {
+#if defined(VEL_MID_COPY)
+  if constexpr (kAvx2) return CopyAnyAvx2(dest, src, n);
+#endif
+  return CopyDisjoint(dest, src, n, passed_on);
 }
 
 }  // namespace vel
