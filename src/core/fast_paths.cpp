@@ -109,13 +109,20 @@ inline bool Aligned8(const void *p) { return (Addr(p) & 7) == 0; }
 #if defined(__x86_64__)
 // The success test of memcpy_s (CopyAccepted: one fused compare-and-branch
 // per condition), then the count bound of the tables and the alignment test.
-template <size_t kSizeLimit>
-inline errno_t CopySmall(void *dest, size_t dest_size, const void *src, size_t count) {
+// kAvx2: the build for processors with AVX2, whose copies past the tables
+// take 32-byte moves.
+template <size_t kSizeLimit, bool kAvx2>
+inline __attribute__((always_inline)) errno_t CopySmall(void *dest, size_t dest_size,
+                                                        const void *src, size_t count) {
   if (VEL_UNLIKELY(!CopyAccepted<kSizeLimit>(dest, dest_size, src, count))) {
     return ClassifyCopy(dest, dest_size, src, count);
   }
   const size_t m = count - 1;
-  if (VEL_UNLIKELY(m >= kCopyInlineMax)) return CopyAny(dest, src, count, dest_size);
+  if (VEL_UNLIKELY(m >= kCopyInlineMax)) {
+    if constexpr (kAvx2) return CopyAbove64Avx2<false>(static_cast<Byte *>(dest),
+                                                static_cast<const Byte *>(src), count);
+    return CopyAny(dest, src, count, dest_size);
+  }
   if (VEL_UNLIKELY(((Addr(dest) | Addr(src)) & 7) != 0)) {
     return kCopyBytes.routes[m](dest, dest_size, src, count);
   }
@@ -124,11 +131,13 @@ inline errno_t CopySmall(void *dest, size_t dest_size, const void *src, size_t c
 
 // Past the tables' range the fill takes the short fill's 33..64-byte class
 // straight through, as memset_s does, and FillMid after it.
-template <size_t kSizeLimit>
-inline errno_t FillSmall(void *dest, size_t dest_size, int fill, size_t count) {
+template <size_t kSizeLimit, bool kAvx2>
+inline __attribute__((always_inline)) errno_t FillSmall(void *dest, size_t dest_size, int fill,
+                                                        size_t count) {
   if (VEL_LIKELY(FillAccepted<kSizeLimit>(dest, dest_size, count))) {
     static_assert(kFillInlineMax == 32 && kShortFillMax == 64);
     if (VEL_UNLIKELY(count > kFillInlineMax)) {
+      if constexpr (kAvx2) return FillAbove32Avx2(static_cast<Byte *>(dest), fill, count);
       if (count > kShortFillMax) return FillMid(dest, dest_size, fill, count);
       const auto v = FillPattern(fill);
       auto *to = static_cast<unsigned char *>(dest);
@@ -192,6 +201,17 @@ inline errno_t FillSmall(void *dest, size_t dest_size, int fill, size_t count) {
 
 using namespace vel;
 
+#if defined(__x86_64__)
+VEL_TWO_BUILDS(errno_t, memcpy_sOptAsm,
+               (void *dest, size_t dest_size, const void *src, size_t count),
+               (CopySmall<SIZE_LIMIT, kAvx2>(dest, dest_size, src, count)))
+VEL_TWO_BUILDS(errno_t, memcpy_sOptTc, (void *dest, size_t dest_size, const void *src, size_t count),
+               (CopySmall<SIZE_MAX, kAvx2>(dest, dest_size, src, count)))
+VEL_TWO_BUILDS(errno_t, memset_sOptAsm, (void *dest, size_t dest_size, int fill, size_t count),
+               (FillSmall<SIZE_LIMIT, kAvx2>(dest, dest_size, fill, count)))
+VEL_TWO_BUILDS(errno_t, memset_sOptTc, (void *dest, size_t dest_size, int fill, size_t count),
+               (FillSmall<SIZE_MAX, kAvx2>(dest, dest_size, fill, count)))
+#else
 VEL_EXPORT VEL_HOT errno_t memcpy_sOptAsm(void *dest, size_t dest_size, const void *src, size_t count) {
   return CopySmall<SIZE_LIMIT>(dest, dest_size, src, count);
 }
@@ -207,3 +227,4 @@ VEL_EXPORT VEL_HOT errno_t memset_sOptAsm(void *dest, size_t dest_size, int fill
 VEL_EXPORT VEL_HOT errno_t memset_sOptTc(void *dest, size_t dest_size, int fill, size_t count) {
   return FillSmall<SIZE_MAX>(dest, dest_size, fill, count);
 }
+#endif

@@ -20,20 +20,7 @@
 // Each route is a sized symbol of its own, so that profilers can tell them
 // apart.
 
-#if defined(__ARM_FEATURE_BTI_DEFAULT) && __ARM_FEATURE_BTI_DEFAULT
-#define VEL_ENTRY bti c
-#define VEL_ROUTE bti j
-#define VEL_PROPERTY_BTI 1
-#else
-#define VEL_ENTRY
-#define VEL_ROUTE
-#define VEL_PROPERTY_BTI 0
-#endif
-#if defined(__ARM_FEATURE_PAC_DEFAULT) && __ARM_FEATURE_PAC_DEFAULT
-#define VEL_PROPERTY_PAC 2  // leaf code: nothing is signed, the note only says so
-#else
-#define VEL_PROPERTY_PAC 0
-#endif
+#include "core/aarch64_asm.h"
 
 // Shared C++ routines (src/core/memory.h), reached by tail calls with the
 // caller's arguments still in place.
@@ -535,19 +522,4 @@ vel_fill_bytes_table:
   .error "VEL_FILL_BYTES does not match the fill tables"
 .endif
 
-  .section .note.GNU-stack, "", %progbits
-
-#if VEL_PROPERTY_BTI || VEL_PROPERTY_PAC
-// The GNU property note: without it the linker would drop BTI/PAC marking
-// from the whole library.
-  .section .note.gnu.property, "a"
-  .p2align 3
-  .word 4
-  .word 16
-  .word 5  // NT_GNU_PROPERTY_TYPE_0
-  .asciz "GNU"
-  .word 0xc0000000  // GNU_PROPERTY_AARCH64_FEATURE_1_AND
-  .word 4
-  .word VEL_PROPERTY_BTI | VEL_PROPERTY_PAC
-  .word 0
-#endif
+  VEL_PROPERTY_NOTE

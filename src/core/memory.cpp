@@ -83,11 +83,14 @@ __attribute__((noinline)) errno_t ClassifyMove(void *dest, size_t dest_size, con
 }
 
 // memmove_s: short moves inline (CopyShort reads everything before it writes,
-// so overlapping runs come out as memmove leaves them).
+// so overlapping runs come out as memmove leaves them). kAvx2: the build of
+// the calls for processors with AVX2 (x86-64).
+template <bool kAvx2 = false>
 inline __attribute__((always_inline)) errno_t Move(void *dest, size_t dest_size, const void *src,
                                                    size_t count) {
   if (VEL_LIKELY(MoveAccepted(dest, dest_size, src, count))) {
 #if defined(VEL_MID_COPY)
+    if constexpr (kAvx2) return CopyAnyAvx2(dest, src, count);
     return CopyAny(dest, src, count, dest_size);
 #else
     if (count > kShortCopyMax) return MoveLong(dest, dest_size, src, count);
@@ -98,8 +101,38 @@ inline __attribute__((always_inline)) errno_t Move(void *dest, size_t dest_size,
   return ClassifyMove(dest, dest_size, src, count);
 }
 
+// memcpy_s.
+template <bool kAvx2 = false>
+inline __attribute__((always_inline)) errno_t CopyChecked(void *dest, size_t dest_size,
+                                                          const void *src, size_t count) {
+  if (VEL_LIKELY(CopyAccepted<SIZE_LIMIT>(dest, dest_size, src, count))) {
+#if defined(VEL_MID_COPY)
+    if constexpr (kAvx2) return CopyAnyAvx2(dest, src, count);
+#endif
+    return CopyDisjoint(dest, src, count, dest_size);
+  }
+  return ClassifyCopy(dest, dest_size, src, count);
+}
+
+// memset_s.
+template <bool kAvx2 = false>
+inline __attribute__((always_inline)) errno_t Fill(void *dest, size_t dest_size, int fill,
+                                                   size_t count) {
+  if (VEL_LIKELY(FillAccepted<SIZE_LIMIT>(dest, dest_size, count))) {
+#if defined(__x86_64__)
+    if constexpr (kAvx2) return FillAnyAvx2(dest, fill, count);
+    return FillAny(dest, fill, count, dest_size);
+#else
+    if (count > kInlineFillMax) return FillLong(dest, dest_size, fill, count);
+    FillShort(dest, fill, count);
+    return ESUCCESS;
+#endif
+  }
+  return ClassifyFill(dest, dest_size, fill, count);
+}
+
 // The wide forms test count against the size before either pointer.
-template <bool kMove>
+template <bool kMove, bool kAvx2 = false>
 errno_t WideMoveOrCopy(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count) {
   if (VEL_UNLIKELY(!SizeInRange(dest_size, WIDE_SIZE_LIMIT))) return ERANGE;
   if (VEL_UNLIKELY(count > dest_size)) {
@@ -110,40 +143,19 @@ errno_t WideMoveOrCopy(wchar_t *dest, size_t dest_size, const wchar_t *src, size
   const size_t bytes = dest_size * sizeof(wchar_t);
   const size_t n = count * sizeof(wchar_t);
   if constexpr (kMove) {
-    return Move(dest, bytes, src, n);
+    return Move<kAvx2>(dest, bytes, src, n);
   } else {
-    if (VEL_LIKELY(CopyAccepted<SIZE_LIMIT>(dest, bytes, src, n))) return CopyDisjoint(dest, src, n, bytes);
-    return ClassifyCopy(dest, bytes, src, n);
+    return CopyChecked<kAvx2>(dest, bytes, src, n);
   }
 }
 
 }  // namespace
 
 #if defined(VEL_BLOCK_COPY)
-namespace {
-
-[[maybe_unused]] __attribute__((noinline)) int CallMemcpy(void *dest, const void *src, size_t n) {
+// memcpy with CopyLong's result, for CopyLong (memory_aarch64.S) past the
+// counts it moves itself: the frame a call needs stays out of CopyLong.
+VEL_KEEP_WHOLE int CallMemcpy(void *dest, const void *src, size_t n) {
   memcpy(dest, src, n);
-  return 0;
-}
-
-}  // namespace
-
-VEL_KEEP_WHOLE int CopyLong(void *dest, size_t, const void *src, size_t n) {
-  auto *to = static_cast<unsigned char *>(dest);
-  const auto *from = static_cast<const unsigned char *>(src);
-  if (n <= 256) {
-    if (n <= 128) {
-      short_copy::Blocks<64>(to, from, n);
-    } else {
-      short_copy::Blocks<128>(to, from, n);
-    }
-  } else if (n <= kBlockCopyMax) {
-    static_assert(kBlockCopyMax <= 512);
-    short_copy::Blocks<256>(to, from, n);
-  } else {
-    return CallMemcpy(dest, src, n);
-  }
   return 0;
 }
 #elif !defined(VEL_MID_COPY)
@@ -154,16 +166,6 @@ VEL_KEEP_WHOLE int CopyLong(void *dest, size_t, const void *src, size_t n) {
 #endif
 
 #if defined(VEL_MID_COPY)
-namespace {
-
-// Longest copy and fill CopyMid and FillMid make with their own moves; from
-// here on the C library's routines, whose string instructions and
-// cache-aware stores win, are worth the call.
-constexpr size_t kMidCopyMax = 2048;
-constexpr size_t kMidFillMax = 2048;
-
-// The processor has AVX2 and the system saves its registers. For the
-// resolvers that pick a routine when the library is loaded.
 bool HasAvx2() {
   unsigned a = 0, b = 0, c = 0, d = 0;
   if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
@@ -175,74 +177,7 @@ bool HasAvx2() {
   return (b & bit_AVX2) != 0;
 }
 
-#define VEL_AVX2 __attribute__((target("avx2"), always_inline)) inline
-
-VEL_AVX2 __m256i Load32(const unsigned char *p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-}
-VEL_AVX2 void Store32(unsigned char *p, __m256i v) {
-  _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v);
-}
-
-// n bytes, 32K <= n <= 64K, in K 32-byte pieces from the start and K ending
-// at the last byte, all loaded before the first store.
-template <size_t... I>
-VEL_AVX2 void Avx2Pieces(unsigned char *to, const unsigned char *from, size_t n,
-                         std::index_sequence<I...>) {
-  constexpr size_t K = sizeof...(I);
-  const __m256i head[K] = {Load32(from + 32 * I)...};
-  const __m256i tail[K] = {Load32(from + n - 32 * (K - I))...};
-  (Store32(to + 32 * I, head[I]), ...);
-  (Store32(to + n - 32 * (K - I), tail[I]), ...);
-}
-
-// K 32-byte stores of v from `to` and K ending at `end`.
-template <size_t... I>
-VEL_AVX2 void Avx2Fill(unsigned char *to, unsigned char *end, __m256i v,
-                       std::index_sequence<I...>) {
-  constexpr size_t K = sizeof...(I);
-  (Store32(to + 32 * I, v), ...);
-  (Store32(end - 32 * (K - I), v), ...);
-}
-
-// n bytes, n > 256, in 128-byte blocks, as memmove: forward unless the
-// destination starts inside the source, with the block the loop does not
-// reach (the last, or going backward the first) loaded before the loop and
-// stored after it. A forward store ends where the next load starts or before,
-// a backward one starts where the last load started or after.
-VEL_AVX2 void Avx2Blocks(unsigned char *to, const unsigned char *from, size_t n) {
-  if (Addr(to) - Addr(from) >= n) {
-    const __m256i t0 = Load32(from + n - 128), t1 = Load32(from + n - 96);
-    const __m256i t2 = Load32(from + n - 64), t3 = Load32(from + n - 32);
-    for (size_t i = 0; i < n - 128; i += 128) {
-      const __m256i a = Load32(from + i), b = Load32(from + i + 32);
-      const __m256i c = Load32(from + i + 64), d = Load32(from + i + 96);
-      Store32(to + i, a);
-      Store32(to + i + 32, b);
-      Store32(to + i + 64, c);
-      Store32(to + i + 96, d);
-    }
-    Store32(to + n - 128, t0);
-    Store32(to + n - 96, t1);
-    Store32(to + n - 64, t2);
-    Store32(to + n - 32, t3);
-  } else {
-    const __m256i h0 = Load32(from), h1 = Load32(from + 32);
-    const __m256i h2 = Load32(from + 64), h3 = Load32(from + 96);
-    for (size_t i = n; i > 128; i -= 128) {
-      const __m256i a = Load32(from + i - 128), b = Load32(from + i - 96);
-      const __m256i c = Load32(from + i - 64), d = Load32(from + i - 32);
-      Store32(to + i - 32, d);
-      Store32(to + i - 64, c);
-      Store32(to + i - 96, b);
-      Store32(to + i - 128, a);
-    }
-    Store32(to, h0);
-    Store32(to + 32, h1);
-    Store32(to + 64, h2);
-    Store32(to + 96, h3);
-  }
-}
+namespace {
 
 // CopyMid without AVX2: the C library's memmove, which also serves
 // overlapping runs.
@@ -251,27 +186,12 @@ VEL_KEEP_WHOLE int CopyMidBaseline(void *dest, size_t, const void *src, size_t n
   return 0;
 }
 
-// CopyMid with AVX2: eight or sixteen 32-byte pieces up to 512 bytes,
-// 128-byte blocks up to kMidCopyMax.
-VEL_KEEP_WHOLE VEL_HOT __attribute__((target("avx2"))) int CopyMidAvx2(void *dest, size_t,
-                                                                const void *src, size_t n) {
-  auto *to = static_cast<unsigned char *>(dest);
-  const auto *from = static_cast<const unsigned char *>(src);
+// CopyMid with AVX2: the 32-byte moves of the AVX2 memory calls.
+VEL_KEEP_WHOLE VEL_HOT VEL_AVX2_BUILD int CopyMidAvx2(void *dest, size_t, const void *src,
+                                                       size_t n) {
   static_assert(kInlineCopyMax == 128);
-  if (VEL_LIKELY(n <= 256)) {
-    Avx2Pieces(to, from, n, std::make_index_sequence<4>{});
-    return short_copy::Zero<20>();
-  }
-  if (VEL_LIKELY(n <= 512)) {  // all sixteen registers, without a loop
-    Avx2Pieces(to, from, n, std::make_index_sequence<8>{});
-    return short_copy::Zero<25>();
-  }
-  if (VEL_LIKELY(n <= kMidCopyMax)) {
-    Avx2Blocks(to, from, n);
-    return short_copy::Zero<21>();
-  }
-  memmove(dest, src, n);
-  return 0;
+  return CopyAbove64Avx2<false>(static_cast<unsigned char *>(dest),
+                                static_cast<const unsigned char *>(src), n);
 }
 
 VEL_KEEP_WHOLE int FillMidBaseline(void *dest, size_t, int fill, size_t n) {
@@ -279,52 +199,10 @@ VEL_KEEP_WHOLE int FillMidBaseline(void *dest, size_t, int fill, size_t n) {
   return 0;
 }
 
-// FillMid with AVX2: four, eight or sixteen 32-byte stores up to 512 bytes,
-// 128-byte blocks and a final block ending at the last byte up to
-// kMidFillMax.
-VEL_KEEP_WHOLE VEL_HOT __attribute__((target("avx2"))) int FillMidAvx2(void *dest, size_t, int fill,
-                                                                size_t n) {
-  auto *to = static_cast<unsigned char *>(dest);
-  unsigned char *const end = to + n;
+// FillMid with AVX2: the 32-byte stores of the AVX2 memset_s.
+VEL_KEEP_WHOLE VEL_HOT VEL_AVX2_BUILD int FillMidAvx2(void *dest, size_t, int fill, size_t n) {
   static_assert(kShortFillMax == 64);
-  const __m256i v = _mm256_set1_epi8(static_cast<char>(fill));
-  if (VEL_LIKELY(n <= 128)) {
-    Store32(to, v);
-    Store32(to + 32, v);
-    Store32(end - 64, v);
-    Store32(end - 32, v);
-    return short_copy::Zero<22>();
-  }
-  if (VEL_LIKELY(n <= 256)) {
-    Store32(to, v);
-    Store32(to + 32, v);
-    Store32(to + 64, v);
-    Store32(to + 96, v);
-    Store32(end - 128, v);
-    Store32(end - 96, v);
-    Store32(end - 64, v);
-    Store32(end - 32, v);
-    return short_copy::Zero<23>();
-  }
-  if (VEL_LIKELY(n <= 512)) {  // the first and the last 256 bytes, without a loop
-    Avx2Fill(to, end, v, std::make_index_sequence<8>{});
-    return short_copy::Zero<26>();
-  }
-  if (VEL_LIKELY(n <= kMidFillMax)) {
-    for (unsigned char *p = to; p < end - 128; p += 128) {
-      Store32(p, v);
-      Store32(p + 32, v);
-      Store32(p + 64, v);
-      Store32(p + 96, v);
-    }
-    Store32(end - 128, v);
-    Store32(end - 96, v);
-    Store32(end - 64, v);
-    Store32(end - 32, v);
-    return short_copy::Zero<24>();
-  }
-  memset(dest, fill, n);
-  return 0;
+  return FillAbove32Avx2(static_cast<unsigned char *>(dest), fill, n);
 }
 
 }  // namespace
@@ -378,28 +256,33 @@ errno_t ClassifyFill(void *dest, size_t dest_size, int fill, size_t count) {
 
 using namespace vel;
 
+#if defined(VEL_MID_COPY)
+VEL_TWO_BUILDS(errno_t, memcpy_s, (void *dest, size_t dest_size, const void *src, size_t count),
+               CopyChecked<kAvx2>(dest, dest_size, src, count))
+VEL_TWO_BUILDS(errno_t, memmove_s, (void *dest, size_t dest_size, const void *src, size_t count),
+               Move<kAvx2>(dest, dest_size, src, count))
+VEL_TWO_BUILDS(errno_t, memset_s, (void *dest, size_t dest_size, int fill, size_t count),
+               Fill<kAvx2>(dest, dest_size, fill, count))
+VEL_TWO_BUILDS(errno_t, wmemcpy_s,
+               (wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count),
+               (WideMoveOrCopy<false, kAvx2>(dest, dest_size, src, count)))
+VEL_TWO_BUILDS(errno_t, wmemmove_s,
+               (wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count),
+               (WideMoveOrCopy<true, kAvx2>(dest, dest_size, src, count)))
+#else
+// AArch64: in memory_aarch64.S.
+#if !defined(__aarch64__)
 VEL_EXPORT VEL_HOT errno_t memcpy_s(void *dest, size_t dest_size, const void *src, size_t count) {
-  if (VEL_LIKELY(CopyAccepted<SIZE_LIMIT>(dest, dest_size, src, count))) {
-    return CopyDisjoint(dest, src, count, dest_size);
-  }
-  return ClassifyCopy(dest, dest_size, src, count);
+  return CopyChecked(dest, dest_size, src, count);
 }
+#endif
 
 VEL_EXPORT VEL_HOT errno_t memmove_s(void *dest, size_t dest_size, const void *src, size_t count) {
   return Move(dest, dest_size, src, count);
 }
 
 VEL_EXPORT VEL_HOT errno_t memset_s(void *dest, size_t dest_size, int fill, size_t count) {
-  if (VEL_LIKELY(FillAccepted<SIZE_LIMIT>(dest, dest_size, count))) {
-#if defined(__x86_64__)
-    return FillAny(dest, fill, count, dest_size);
-#else
-    if (count > kInlineFillMax) return FillLong(dest, dest_size, fill, count);
-    FillShort(dest, fill, count);
-    return ESUCCESS;
-#endif
-  }
-  return ClassifyFill(dest, dest_size, fill, count);
+  return Fill(dest, dest_size, fill, count);
 }
 
 VEL_EXPORT VEL_HOT errno_t wmemcpy_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count) {
@@ -409,3 +292,4 @@ VEL_EXPORT VEL_HOT errno_t wmemcpy_s(wchar_t *dest, size_t dest_size, const wcha
 VEL_EXPORT VEL_HOT errno_t wmemmove_s(wchar_t *dest, size_t dest_size, const wchar_t *src, size_t count) {
   return WideMoveOrCopy<true>(dest, dest_size, src, count);
 }
+#endif

@@ -68,16 +68,25 @@ inline __attribute__((always_inline)) bool CopyAccepted(void *dest, size_t dest_
              : "cc"
              : refused);
   } else {
+    // With the size limit, m < 2^31 once the first two tests pass, so the
+    // two distances fold into one test: d - s lies outside [-m, m], where
+    // the runs meet, exactly when d - s + m exceeds 2m.
+    // Computed in the statement, in registers of its own, so that the
+    // compiler keeps the arguments where they came; volatile, as its
+    // outputs go unused.
     static_assert(kLimit == 0x7fffffff);
-    asm goto("cmp %[size], %[m]\n\tjae %l[refused]\n\t"
+    uintptr_t m1, shifted, twice;
+    asm volatile goto("lea -1(%[n]), %[m]\n\t"
+             "cmp %[size], %[m]\n\tjae %l[refused]\n\t"
              "cmp $0x7fffffff, %[size]\n\tja %l[refused]\n\t"
              "test %[d], %[d]\n\tje %l[refused]\n\t"
              "test %[s], %[s]\n\tje %l[refused]\n\t"
-             "cmp %[g], %[m]\n\tjae %l[refused]\n\t"
-             "cmp %[h], %[m]\n\tjae %l[refused]"
-             :
-             : [m] "r"(m), [size] "r"(dest_size), [d] "r"(d), [s] "r"(s), [g] "r"(d - s),
-               [h] "r"(s - d)
+             "lea (%[d],%[m]), %[shifted]\n\t"
+             "sub %[s], %[shifted]\n\t"
+             "lea (%[m],%[m]), %[twice]\n\t"
+             "cmp %[twice], %[shifted]\n\tjbe %l[refused]"
+             : [m] "=&r"(m1), [shifted] "=&r"(shifted), [twice] "=&r"(twice)
+             : [n] "r"(count), [size] "r"(dest_size), [d] "r"(d), [s] "r"(s)
              : "cc"
              : refused);
   }
@@ -208,11 +217,45 @@ inline __attribute__((always_inline)) short_copy::Piece<16> FillPattern(int fill
   return short_copy::Piece<16>{} + static_cast<unsigned char>(fill);
 }
 
+// 0 to 31 bytes of the low byte of fill, for FillAny and FillAnyAvx2. The
+// fewer the bytes the fewer the branches taken: 0 to 3 bytes fall straight
+// through, as single bytes, the other classes take one branch each.
+inline __attribute__((always_inline)) int FillBelow32(unsigned char *to, int fill, size_t count) {
+  using short_copy::Zero;
+  unsigned char *const end = to + count;
+  if (VEL_UNLIKELY(count >= 16)) {
+    const auto v = FillPattern(fill);
+    short_copy::Store<16>(to, v);
+    short_copy::Store<16>(end - 16, v);
+    return Zero<11>();
+  }
+  // 4 to 15 bytes: pieces of one 8-byte pattern.
+  const uint64_t p = 0x0101010101010101u * static_cast<unsigned char>(fill);
+  if (VEL_UNLIKELY(count >= 8)) {
+    __builtin_memcpy(to, &p, 8);
+    __builtin_memcpy(end - 8, &p, 8);
+    return Zero<12>();
+  }
+  if (VEL_UNLIKELY(count >= 4)) {
+    __builtin_memcpy(to, &p, 4);
+    __builtin_memcpy(end - 4, &p, 4);
+    return Zero<13>();
+  }
+  // The first, the middle and the last byte, the same byte more than once
+  // where they coincide.
+  if (count != 0) {
+    const auto v = static_cast<unsigned char>(fill);
+    to[0] = v;
+    to[count / 2] = v;
+    end[-1] = v;
+  }
+  return 0;
+}
+
 // Stores the low byte of fill into count bytes and returns 0, laid out as
 // CopyAny: 32 to 64 bytes fall straight through, longer fills go to FillMid.
 inline __attribute__((always_inline)) int FillAny(void *dest, int fill, size_t count,
                                                   size_t passed_on) {
-  using short_copy::Zero;
   auto *to = static_cast<unsigned char *>(dest);
   auto *end = to + count;
   if (VEL_LIKELY(count - 32 <= kShortFillMax - 32)) {
@@ -221,35 +264,83 @@ inline __attribute__((always_inline)) int FillAny(void *dest, int fill, size_t c
     short_copy::Store<16>(to + 16, v);
     short_copy::Store<16>(end - 32, v);
     short_copy::Store<16>(end - 16, v);
-    return Zero<10>();
+    return short_copy::Zero<10>();
   }
   if (count > kShortFillMax) return FillMid(dest, passed_on, fill, count);
-  if (count >= 16) {
-    const auto v = FillPattern(fill);
-    short_copy::Store<16>(to, v);
-    short_copy::Store<16>(end - 16, v);
-    return Zero<11>();
+  return FillBelow32(to, fill, count);
+}
+
+// Longest fill the AVX2 routines make with their own stores.
+inline constexpr size_t kAvx2FillMax = 2048;
+
+// count bytes, count > 256, in 32-byte stores; returns 0.
+VEL_AVX2 int FillAbove256Avx2(unsigned char *to, __m256i v, int fill, size_t n) {
+  using short_copy::Zero;
+  using avx2::Store32;
+  unsigned char *const end = to + n;
+  if (VEL_LIKELY(n <= 512)) {  // the first and the last 256 bytes, without a loop
+    avx2::Fill(to, end, v, std::make_index_sequence<8>{});
+    return Zero<50>();
   }
-  // Below 16 bytes: pieces of one 8-byte pattern.
-  const uint64_t p = 0x0101010101010101u * static_cast<unsigned char>(fill);
-  if (count >= 8) {
-    __builtin_memcpy(to, &p, 8);
-    __builtin_memcpy(end - 8, &p, 8);
-    return Zero<12>();
+  if (VEL_LIKELY(n <= kAvx2FillMax)) {
+    for (unsigned char *p = to; p < end - 128; p += 128) {
+      Store32(p, v);
+      Store32(p + 32, v);
+      Store32(p + 64, v);
+      Store32(p + 96, v);
+    }
+    Store32(end - 128, v);
+    Store32(end - 96, v);
+    Store32(end - 64, v);
+    Store32(end - 32, v);
+    return Zero<51>();
   }
-  if (count >= 4) {
-    __builtin_memcpy(to, &p, 4);
-    __builtin_memcpy(end - 4, &p, 4);
-    return Zero<13>();
-  }
-  if (count >= 2) {
-    __builtin_memcpy(to, &p, 2);
-    __builtin_memcpy(end - 2, &p, 2);
-    return Zero<14>();
-  }
-  if (count != 0) to[0] = static_cast<unsigned char>(fill);
+  memset(to, fill, n);
   return 0;
 }
+
+// count bytes, count > 32, in 32-byte stores; returns 0. Each class up to
+// 256 bytes takes one branch at most.
+VEL_AVX2 int FillAbove32Avx2(unsigned char *to, int fill, size_t n) {
+  using short_copy::Zero;
+  unsigned char *const end = to + n;
+  const __m256i v = _mm256_set1_epi8(static_cast<char>(fill));
+  if (VEL_UNLIKELY(n > 128)) {
+    if (VEL_UNLIKELY(n > 256)) return FillAbove256Avx2(to, v, fill, n);
+    avx2::Fill(to, end, v, std::make_index_sequence<4>{});
+    return Zero<52>();
+  }
+  if (VEL_UNLIKELY(n > 64)) {
+    avx2::Fill(to, end, v, std::make_index_sequence<2>{});
+    return Zero<53>();
+  }
+  avx2::Fill(to, end, v, std::make_index_sequence<1>{});
+  return Zero<54>();
+}
+
+// FillAny in 32-byte stores, for callers built for AVX2, laid out as
+// CopyAnyAvx2: 32 to 64 bytes and 129 to 256 fall straight through.
+VEL_AVX2 int FillAnyAvx2(void *dest, int fill, size_t count) {
+  using short_copy::Zero;
+  auto *to = static_cast<unsigned char *>(dest);
+  unsigned char *const end = to + count;
+  if (VEL_UNLIKELY(count > 64)) {
+    const __m256i v = _mm256_set1_epi8(static_cast<char>(fill));
+    if (VEL_LIKELY(count > 128)) {
+      if (VEL_UNLIKELY(count > 256)) return FillAbove256Avx2(to, v, fill, count);
+      avx2::Fill(to, end, v, std::make_index_sequence<4>{});
+      return Zero<56>();
+    }
+    avx2::Fill(to, end, v, std::make_index_sequence<2>{});
+    return Zero<57>();
+  }
+  if (VEL_LIKELY(count >= 32)) {
+    avx2::Fill(to, end, _mm256_set1_epi8(static_cast<char>(fill)), std::make_index_sequence<1>{});
+    return Zero<55>();
+  }
+  return FillBelow32(to, fill, count);
+}
+
 #endif
 
 }  // namespace vel

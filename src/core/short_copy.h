@@ -2,10 +2,16 @@
 // usually moves, a call to the C library costs more than the move itself.
 #pragma once
 
+#include "core/result.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <utility>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #pragma GCC visibility push(hidden)
 
@@ -164,19 +170,6 @@ inline __attribute__((always_inline)) void Copy16To64(unsigned char *to, const u
   }
 }
 
-// n bytes, B <= n <= 2B, between runs that do not overlap: the first B
-// bytes and the last B, in 32-byte pieces.
-template <size_t B>
-inline __attribute__((always_inline)) void Blocks(unsigned char *to, const unsigned char *from,
-                                                  size_t n) {
-  unsigned char *const to_end = to + n;
-  const unsigned char *const from_end = from + n;
-  [&]<size_t... I>(std::index_sequence<I...>) {
-    (Store<32>(to + 32 * I, Load<32>(from + 32 * I)), ...);
-    (Store<32>(to_end - B + 32 * I, Load<32>(from_end - B + 32 * I)), ...);
-  }(std::make_index_sequence<B / 32>{});
-}
-
 }  // namespace short_copy
 
 // Copies n bytes, 1 <= n <= kShortCopyMax, at any alignment, with two loads
@@ -193,8 +186,9 @@ inline __attribute__((always_inline)) void CopyShort(void *dest, const void *src
   }
 }
 
-// Longest copy CopyLong keeps out of memcpy. On AArch64 the call, its GOT
-// load and the frame it needs cost more than 32 pairs of 16-byte moves.
+// Longest copy CopyLong keeps out of memcpy (on AArch64 written out in
+// memory_aarch64.S, which holds the same number). On AArch64 the call, its
+// GOT load and the frame it needs cost more than 32 pairs of 16-byte moves.
 // x86-64 has CopyMid instead (below).
 #if defined(__aarch64__)
 #define VEL_BLOCK_COPY 1
@@ -233,24 +227,12 @@ inline constexpr size_t kInlineCopyMax = 128;
 __attribute__((visibility("default"))) int CopyMid(void *dest, size_t unused, const void *src,
                                                    size_t n);
 
-// Copies n bytes, n >= 1, and returns 0, for callers to pass on as their
-// success code. Each short class reads everything before it writes and
-// CopyMid is a memmove, so the runs may overlap.
-inline __attribute__((always_inline)) int CopyAny(void *dest, const void *src, size_t n,
-                                                  size_t passed_on) {
-  auto *to = static_cast<unsigned char *>(dest);
-  const auto *from = static_cast<const unsigned char *>(src);
-  using short_copy::Pieces;
-  using short_copy::Zero;
-  if (__builtin_expect(n - 32 <= 64 - 32, 1)) {
-    Pieces<32>(to, from, n);
-    return Zero<0>();
-  }
-  if (n > kShortCopyMax) {
-    if (n > kInlineCopyMax) return CopyMid(dest, passed_on, src, n);
-    Pieces<64>(to, from, n);
-    return Zero<5>();
-  }
+namespace short_copy {
+
+// 1 to 31 bytes, for CopyAny and CopyAnyAvx2: one or two branches to each
+// class, reading everything before writing.
+inline __attribute__((always_inline)) int CopyBelow32(unsigned char *to, const unsigned char *from,
+                                                      size_t n) {
   if (n < 16) {
     if (n >= 8) {
       Pieces<8>(to, from, n);
@@ -272,6 +254,183 @@ inline __attribute__((always_inline)) int CopyAny(void *dest, const void *src, s
   return Zero<4>();
 }
 
+}  // namespace short_copy
+
+// Copies n bytes, n >= 1, and returns 0, for callers to pass on as their
+// success code. Each short class reads everything before it writes and
+// CopyMid is a memmove, so the runs may overlap.
+inline __attribute__((always_inline)) int CopyAny(void *dest, const void *src, size_t n,
+                                                  size_t passed_on) {
+  auto *to = static_cast<unsigned char *>(dest);
+  const auto *from = static_cast<const unsigned char *>(src);
+  using short_copy::Pieces;
+  using short_copy::Zero;
+  if (__builtin_expect(n - 32 <= 64 - 32, 1)) {
+    Pieces<32>(to, from, n);
+    return Zero<0>();
+  }
+  if (n > kShortCopyMax) {
+    if (n > kInlineCopyMax) return CopyMid(dest, passed_on, src, n);
+    Pieces<64>(to, from, n);
+    return Zero<5>();
+  }
+  return short_copy::CopyBelow32(to, from, n);
+}
+
+// The processor has AVX2 and the system saves its registers: for the
+// resolvers that pick a routine when the library is loaded.
+bool HasAvx2();
+
+// Defines the exported function `name` twice from one body, `call`, which
+// reads kAvx2 to tell the builds apart: once for any x86-64 processor and
+// once for those with AVX2, flattened, so that the AVX2 moves reach every
+// size inline. The dynamic linker binds callers to the build the processor
+// takes when the library is loaded, so either costs the caller its usual
+// call and nothing more.
+#define VEL_TWO_BUILDS(type, name, params, call)                                     \
+  namespace {                                                                        \
+  VEL_HOT type name##Baseline params {                                               \
+    constexpr bool kAvx2 = false;                                                    \
+    return call;                                                                     \
+  }                                                                                  \
+  VEL_HOT VEL_AVX2_BUILD type name##Avx2 params {                                    \
+    constexpr bool kAvx2 = true;                                                     \
+    return call;                                                                     \
+  }                                                                                  \
+  }                                                                                  \
+  extern "C" decltype(&name##Baseline) VelResolve_##name() {                         \
+    return HasAvx2() ? &name##Avx2 : &name##Baseline;                                \
+  }                                                                                  \
+  VEL_EXPORT type name params __attribute__((ifunc("VelResolve_" #name)));
+// 32-byte moves, for the routines built a second time for processors with
+// AVX2 and chosen when the library is loaded (the exported memory calls):
+// their short classes and CopyMid's inline, so that no size pays a further
+// indirect jump. Not always_inline, which a caller built for the baseline
+// would refuse even where it never reaches them: the AVX2 routines are
+// flattened (VEL_AVX2_BUILD) and so take them inline.
+#define VEL_AVX2 __attribute__((target("avx2"))) inline
+#define VEL_AVX2_BUILD __attribute__((target("avx2"), flatten))
+
+namespace avx2 {
+
+VEL_AVX2 __m256i Load32(const unsigned char *p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+VEL_AVX2 void Store32(unsigned char *p, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v);
+}
+
+// n bytes, 32K <= n <= 64K, in K 32-byte pieces from the start and K ending
+// at the last byte, all loaded before the first store.
+template <size_t... I>
+VEL_AVX2 void Pieces(unsigned char *to, const unsigned char *from, size_t n,
+                     std::index_sequence<I...>) {
+  constexpr size_t K = sizeof...(I);
+  const __m256i head[K] = {Load32(from + 32 * I)...};
+  const __m256i tail[K] = {Load32(from + n - 32 * (K - I))...};
+  (Store32(to + 32 * I, head[I]), ...);
+  (Store32(to + n - 32 * (K - I), tail[I]), ...);
+}
+
+// K 32-byte stores of v from `to` and K ending at `end`.
+template <size_t... I>
+VEL_AVX2 void Fill(unsigned char *to, unsigned char *end, __m256i v, std::index_sequence<I...>) {
+  constexpr size_t K = sizeof...(I);
+  (Store32(to + 32 * I, v), ...);
+  (Store32(end - 32 * (K - I), v), ...);
+}
+
+// n bytes, n > 256, in 128-byte blocks, as memmove: forward unless the
+// destination starts inside the source, with the block the loop does not
+// reach (the last, or going backward the first) loaded before the loop and
+// stored after it. A forward store ends where the next load starts or before,
+// a backward one starts where the last load started or after.
+VEL_AVX2 void Blocks(unsigned char *to, const unsigned char *from, size_t n) {
+  if (reinterpret_cast<uintptr_t>(to) - reinterpret_cast<uintptr_t>(from) >= n) {
+    const __m256i t0 = Load32(from + n - 128), t1 = Load32(from + n - 96);
+    const __m256i t2 = Load32(from + n - 64), t3 = Load32(from + n - 32);
+    for (size_t i = 0; i < n - 128; i += 128) {
+      const __m256i a = Load32(from + i), b = Load32(from + i + 32);
+      const __m256i c = Load32(from + i + 64), d = Load32(from + i + 96);
+      Store32(to + i, a);
+      Store32(to + i + 32, b);
+      Store32(to + i + 64, c);
+      Store32(to + i + 96, d);
+    }
+    Store32(to + n - 128, t0);
+    Store32(to + n - 96, t1);
+    Store32(to + n - 64, t2);
+    Store32(to + n - 32, t3);
+  } else {
+    const __m256i h0 = Load32(from), h1 = Load32(from + 32);
+    const __m256i h2 = Load32(from + 64), h3 = Load32(from + 96);
+    for (size_t i = n; i > 128; i -= 128) {
+      const __m256i a = Load32(from + i - 128), b = Load32(from + i - 96);
+      const __m256i c = Load32(from + i - 64), d = Load32(from + i - 32);
+      Store32(to + i - 32, d);
+      Store32(to + i - 64, c);
+      Store32(to + i - 96, b);
+      Store32(to + i - 128, a);
+    }
+    Store32(to, h0);
+    Store32(to + 32, h1);
+    Store32(to + 64, h2);
+    Store32(to + 96, h3);
+  }
+}
+
+}  // namespace avx2
+
+// Longest copy the AVX2 routines make with their own moves; from here on the
+// C library's memmove, whose string instructions and cache-aware stores
+// win, is worth the call.
+inline constexpr size_t kAvx2CopyMax = 2048;
+
+// n bytes, n > 256, as memmove, in 32-byte moves; returns 0.
+VEL_AVX2 int CopyAbove256Avx2(unsigned char *to, const unsigned char *from, size_t n) {
+  using short_copy::Zero;
+  if (__builtin_expect(n <= 512, 1)) {  // all sixteen registers, without a loop
+    avx2::Pieces(to, from, n, std::make_index_sequence<8>{});
+    return Zero<42>();
+  }
+  if (__builtin_expect(n <= kAvx2CopyMax, 1)) {
+    avx2::Blocks(to, from, n);
+    return Zero<43>();
+  }
+  memmove(to, from, n);
+  return 0;
+}
+
+// n bytes, n > 64, as memmove, in 32-byte moves; returns 0. kLongFirst: 129
+// to 256 bytes fall straight through and 65 to 128 take a branch, else the
+// other way round.
+template <bool kLongFirst>
+VEL_AVX2 int CopyAbove64Avx2(unsigned char *to, const unsigned char *from, size_t n) {
+  using short_copy::Zero;
+  if (__builtin_expect(n > 128, kLongFirst)) {
+    if (__builtin_expect(n > 256, 0)) return CopyAbove256Avx2(to, from, n);
+    avx2::Pieces(to, from, n, std::make_index_sequence<4>{});
+    return Zero<41>();
+  }
+  avx2::Pieces(to, from, n, std::make_index_sequence<2>{});
+  return Zero<40>();
+}
+
+// CopyAny in 32-byte moves, for callers built for AVX2: 32 to 64 bytes and
+// 129 to 256 fall straight through, the other classes up to 256 bytes take
+// one branch each (with a further one below 16 bytes, as in CopyAny).
+VEL_AVX2 int CopyAnyAvx2(void *dest, const void *src, size_t n) {
+  using short_copy::Zero;
+  auto *to = static_cast<unsigned char *>(dest);
+  const auto *from = static_cast<const unsigned char *>(src);
+  if (__builtin_expect(n > 64, 0)) return CopyAbove64Avx2<true>(to, from, n);
+  if (__builtin_expect(n >= 32, 1)) {
+    avx2::Pieces(to, from, n, std::make_index_sequence<1>{});
+    return Zero<44>();
+  }
+  return short_copy::CopyBelow32(to, from, n);
+}
+
 inline __attribute__((always_inline)) int CopyDisjoint(void *dest, const void *src, size_t n,
                                                        size_t passed_on) {
   return CopyAny(dest, src, n, passed_on);
@@ -284,7 +443,9 @@ inline __attribute__((always_inline)) int CopyDisjoint(void *dest, const void *s
 inline constexpr size_t kTextCopyMidMax = 256;
 
 // As CopyDisjoint, for the copies of the string calls: below 16 bytes, where
-// most texts fall, first, as CopyShort has it.
+// most texts fall, first, as CopyShort has it. kAvx2: in the AVX2 builds of
+// the string calls, with CopyAnyAvx2's 32-byte moves.
+template <bool kAvx2 = false>
 inline __attribute__((always_inline)) int CopyTextRun(void *dest, const void *src, size_t n,
                                                       size_t passed_on) {
   if (n < 16) {
@@ -296,6 +457,7 @@ inline __attribute__((always_inline)) int CopyTextRun(void *dest, const void *sr
     memcpy(dest, src, n);
     return 0;
   }
+  if constexpr (kAvx2) return CopyAnyAvx2(dest, src, n);
   return CopyAny(dest, src, n, passed_on);
 }
 #else

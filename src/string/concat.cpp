@@ -8,7 +8,7 @@ namespace {
 // kBounded: the strncat_s forms, which append at most `count` characters and
 // measure the source against count alone; the strcat_s forms measure it
 // against the room left behind the destination's text.
-template <bool kBounded, typename Char>
+template <bool kBounded, typename Char, bool kAvx2 = false>
 errno_t Append(Char *dest, size_t dest_size, const Char *src, size_t count) {
   if (!SizeInRange<Char>(dest_size)) return ERANGE;
   if (dest == nullptr) return EINVAL;
@@ -35,11 +35,11 @@ errno_t Append(Char *dest, size_t dest_size, const Char *src, size_t count) {
     return Cleared(dest, unterminated ? EINVAL_CLEARED : ERANGE_CLEARED);
   }
   if constexpr (kBounded) {
-    if (sl != 0) CopyDisjoint(dest + dl, src, sl * w, dest_size);
+    if (sl != 0) RunCopy<kAvx2>(dest + dl, src, sl * w, dest_size);
     dest[dl + sl] = Char{0};
   } else {
     // src[sl] is its terminator, already read.
-    CopyTextRun(dest + dl, src, (sl + 1) * w, dest_size);
+    TextCopy<kAvx2>(dest + dl, src, (sl + 1) * w, dest_size);
   }
   return ESUCCESS;
 }
@@ -49,6 +49,12 @@ errno_t Append(Char *dest, size_t dest_size, const Char *src, size_t count) {
 
 using namespace vel;
 
+#if defined(VEL_MID_COPY)
+VEL_TWO_BUILDS(errno_t, strcat_s, (char *dest, size_t dest_size, const char *src),
+               (Append<false, char, kAvx2>(dest, dest_size, src, 0)))
+VEL_TWO_BUILDS(errno_t, wcscat_s, (wchar_t *dest, size_t dest_size, const wchar_t *src),
+               (Append<false, wchar_t, kAvx2>(dest, dest_size, src, 0)))
+#else
 VEL_EXPORT VEL_HOT errno_t strcat_s(char *dest, size_t dest_size, const char *src) {
   return Append<false>(dest, dest_size, src, 0);
 }
@@ -56,6 +62,7 @@ VEL_EXPORT VEL_HOT errno_t strcat_s(char *dest, size_t dest_size, const char *sr
 VEL_EXPORT VEL_HOT errno_t wcscat_s(wchar_t *dest, size_t dest_size, const wchar_t *src) {
   return Append<false>(dest, dest_size, src, 0);
 }
+#endif
 
 VEL_EXPORT VEL_HOT errno_t strncat_s(char *dest, size_t dest_size, const char *src, size_t count) {
   return Append<true>(dest, dest_size, src, count);

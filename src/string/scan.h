@@ -12,7 +12,7 @@
 #include <arm_neon.h>
 #define VEL_BLOCK_SCAN 1
 #elif defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define VEL_PREFIX_SCAN 1
 #endif
 
@@ -55,6 +55,30 @@ inline size_t Found(size_t at, uint64_t bits) {
   return at + static_cast<size_t>(__builtin_ctzll(bits)) / kBitsPerByte;
 }
 
+// Characters of the text at `start` before its terminator, any value of
+// `bound` or more when none lies among the first `bound`: the scan from
+// `block` on, an aligned block that starts inside the bound, every earlier
+// block known to hold no terminator.
+inline size_t ScanRest(uintptr_t start, uintptr_t block, size_t bound) {
+  if ((block & 16) != 0) {  // one more single block up to a 32-byte boundary
+    const uint64_t bits = ZeroBits(Load(block));
+    if (bits != 0) return Found(block - start, bits);
+    block += 16;
+  }
+  // Pairs of blocks up to the one that starts at or past the bound.
+  const uintptr_t limit = start + bound < start ? UINTPTR_MAX : start + bound;
+  for (; block < limit; block += 32) {
+    const Block low = Load(block);
+    const Block high = Load(block + 16);
+    if (ZeroBits(Min(low, high)) != 0) {
+      const uint64_t bits = ZeroBits(low);
+      if (bits != 0) return Found(block - start, bits);
+      return Found(block + 16 - start, ZeroBits(high));
+    }
+  }
+  return bound;
+}
+
 }  // namespace block_scan
 #endif
 
@@ -73,6 +97,44 @@ namespace prefix_scan {
 inline unsigned ZeroBits(uintptr_t p) {
   const __m128i block = _mm_load_si128(reinterpret_cast<const __m128i *>(p));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+}
+
+// As ZeroBits, for the aligned 32-byte block at p: the AVX2 builds of the
+// string calls scan that much inline.
+__attribute__((target("avx2"))) inline unsigned ZeroBits32(uintptr_t p) {
+  const __m256i block = _mm256_load_si256(reinterpret_cast<const __m256i *>(p));
+  return static_cast<unsigned>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(block, _mm256_setzero_si256())));
+}
+
+// The zero bytes from s on in the aligned block that holds s[0], one bit
+// each, the first byte lowest; *next: the block's bytes from s on. The block
+// is 16 bytes, 32 in the AVX2 builds (kAvx2).
+template <bool kAvx2>
+inline __attribute__((always_inline)) unsigned FirstBlockZeros(const char *s, size_t *next) {
+  constexpr uintptr_t kBlock = kAvx2 ? 32 : 16;
+  const uintptr_t start = Addr(s);
+  const uintptr_t first = start & ~(kBlock - 1);
+  *next = first + kBlock - start;
+  if constexpr (kAvx2) return ZeroBits32(first) >> (start - first);
+  return ZeroBits(first) >> (start - first);
+}
+
+// BoundedScanLength with the first block of FirstBlockZeros inline and
+// strnlen from the start when that block holds no terminator: the C
+// library's scan of the whole text costs no more than of its rest, and the
+// caller keeps one register fewer across the call.
+template <bool kAvx2>
+inline __attribute__((always_inline)) size_t PrefixBoundedLength(const char *s, size_t bound) {
+  if (bound == 0) return 0;
+  size_t next;
+  const unsigned bits = FirstBlockZeros<kAvx2>(s, &next);
+  if (bits != 0) {
+    const size_t at = static_cast<size_t>(__builtin_ctz(bits));
+    return at < bound ? at : bound;
+  }
+  if (next >= bound) return bound;
+  return strnlen(s, bound);
 }
 
 }  // namespace prefix_scan
@@ -99,23 +161,7 @@ inline size_t ScanLengthNonEmpty(const char *s, size_t bound) {
   if (first != 0) return Found(0, first);
   block += 16;
   if (block - start >= bound) return bound;
-  if ((block & 16) != 0) {  // one more single block up to a 32-byte boundary
-    const uint64_t bits = ZeroBits(Load(block));
-    if (bits != 0) return Found(block - start, bits);
-    block += 16;
-  }
-  // Pairs of blocks up to the one that starts at or past the bound.
-  const uintptr_t limit = start + bound < start ? UINTPTR_MAX : start + bound;
-  for (; block < limit; block += 32) {
-    const Block low = Load(block);
-    const Block high = Load(block + 16);
-    if (ZeroBits(Min(low, high)) != 0) {
-      const uint64_t bits = ZeroBits(low);
-      if (bits != 0) return Found(block - start, bits);
-      return Found(block + 16 - start, ZeroBits(high));
-    }
-  }
-  return bound;
+  return block_scan::ScanRest(start, block, bound);
 #else
   return strnlen(s, bound);
 #endif

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "core/short_copy.h"
 #include "string/scan.h"
 
 #include <cstring>
@@ -81,14 +82,47 @@ inline errno_t Cleared(Char *dest, errno_t code) {
 }
 
 // The run of n + 1 characters at `a` and the run of n + 1 characters at `b`
-// share a position. Runs that only touch do not; equal pointers never do
-// (callers decide that case themselves).
+// share a position. Runs that only touch do not; callers decide the case of
+// equal pointers themselves (the result is then false, or on AArch64 true).
 template <typename Char>
 inline bool RunsOverlap(const Char *a, const Char *b, size_t n) {
   const uintptr_t x = Addr(a);
   const uintptr_t y = Addr(b);
   const uintptr_t span = n * sizeof(Char);
+#if defined(__aarch64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
+  // Disjoint when g = x - y and -g both exceed span: g > span, then g + span
+  // not carrying. One chain and a single branch.
+  bool overlap;
+  asm("cmp %[g], %[span]\n\t"
+      "ccmn %[g], %[span], #2, hi"  // hs: overlap
+      : "=@cchs"(overlap)
+      : [g] "r"(x - y), [span] "r"(span));
+  return overlap;
+#else
   return (x < y && x + span >= y) || (y < x && y + span >= x);
+#endif
+}
+
+// The copies of the string calls, CopyTextRun (the text with its
+// terminator) and CopyDisjoint; kAvx2: in the build of the calls for
+// processors with AVX2 (x86-64), with 32-byte moves.
+template <bool kAvx2>
+inline __attribute__((always_inline)) int TextCopy(void *dest, const void *src, size_t n,
+                                                   size_t passed_on) {
+#if defined(VEL_MID_COPY)
+  return CopyTextRun<kAvx2>(dest, src, n, passed_on);
+#else
+  return CopyTextRun(dest, src, n, passed_on);
+#endif
+}
+
+template <bool kAvx2>
+inline __attribute__((always_inline)) int RunCopy(void *dest, const void *src, size_t n,
+                                                  size_t passed_on) {
+#if defined(VEL_MID_COPY)
+  if constexpr (kAvx2) return CopyAnyAvx2(dest, src, n);
+#endif
+  return CopyDisjoint(dest, src, n, passed_on);
 }
 
 }  // namespace vel

@@ -40,7 +40,10 @@ TEST_F(LibraryFile, ExportsExactlyTheListedFunctionsAndNoData) {
   std::set<std::string> defined;
   for (const auto &sym : elf.DynamicSymbols()) {
     if (!sym.defined || sym.binding == STB_LOCAL) continue;
-    EXPECT_EQ(sym.type, unsigned{STT_FUNC}) << sym.name << " is exported but is not a function";
+    // A function the dynamic linker picks by processor (the x86-64 memory
+    // calls) is an indirect function, still code.
+    EXPECT_TRUE(sym.type == STT_FUNC || sym.type == STT_GNU_IFUNC)
+        << sym.name << " is exported but is not a function";
     EXPECT_TRUE(kExported.count(sym.name)) << sym.name << " is exported but not part of the interface";
     defined.insert(sym.name);
   }

@@ -56,6 +56,10 @@ const CopyCase kCopyCases[] = {
     {"dest shares last byte of src", 9, 10, 0, 10, EOVERLAP_CLEARED, Left::Cleared},
     {"src inside dest", 0, 10, 3, 4, EOVERLAP_CLEARED, Left::Cleared},
     {"dest equals src", 0, 10, 0, 10, ESUCCESS, Left::Untouched},
+    {"dest equals src, count zero", 0, 10, 0, 0, ESUCCESS, Left::Untouched},
+    {"src inside dest, count zero", 0, 10, 3, 0, ESUCCESS, Left::Untouched},
+    {"null dest, count zero", kNull, 10, kOutside, 0, EINVAL, Left::Untouched},
+    {"count zero, size above limit", 0, kHuge, kOutside, 0, ERANGE, Left::Untouched},
 };
 
 class CopyTest : public ::testing::TestWithParam<std::pair<const char *, CopyFn>> {};
@@ -433,6 +437,25 @@ TEST(LongCounts, MoveWithinOneBufferMatchesMemmove) {
       ASSERT_EQ(memmove_s(d + dest_at, count, d + src_at, count), ESUCCESS);
       ASSERT_EQ(0, memcmp(d, expected.data(), expected.size()));
       ASSERT_TRUE(arena.OnlyChanged(dest_at, count));
+    }
+  }
+}
+
+// The short classes at the end of a page: every count up to past the inline
+// range, source and destination both ending right before an inaccessible
+// page, so that a piece reaching past `count` faults.
+TEST(EveryCount, CopyAndMoveReadAndWriteNothingPastCount) {
+  test::PageEnd from(kMaxCount);
+  test::PageEnd to(kMaxCount);
+  for (size_t count = 0; count <= 130; ++count) {
+    SCOPED_TRACE("count " + std::to_string(count));
+    const auto bytes = Pattern(count + 1, 29);  // never empty: its data is passed on
+    const unsigned char *src = from.Place(bytes.data(), count);
+    for (CopyFn fn : {&memcpy_s, &memmove_s}) {
+      unsigned char *dest = to.Tail<unsigned char>(count);
+      memset(dest, 0, count);
+      ASSERT_EQ(fn(dest, count == 0 ? 1 : count, src, count), ESUCCESS);
+      ASSERT_EQ(0, memcmp(dest, bytes.data(), count));
     }
   }
 }

@@ -257,6 +257,52 @@ TEST(TextCopy, LongTextsAroundTheHandover) {
   }
 }
 
+// A short text with room to spare in the destination: the source at every
+// distance before and after it, closer and farther than the text's run,
+// at several alignments. Runs of length + 1 that share a position are
+// refused and only the destination's first character is cleared; others
+// copy exactly the text and its terminator.
+TEST(TextCopy, OverlapAtEveryDistanceWithRoomToSpare) {
+  using Copy = errno_t (*)(char *, size_t, const char *);
+  const struct {
+    const char *name;
+    Copy copy;
+  } kCopies[] = {
+      {"strcpy_s", [](char *d, size_t n, const char *s) { return strcpy_s(d, n, s); }},
+      {"strncpy_s", [](char *d, size_t n, const char *s) { return strncpy_s(d, n, s, n - 1); }},
+  };
+  constexpr long kAt = 160;  // the source, with room on both sides
+  for (const auto &c : kCopies) {
+    for (long length : {0, 1, 5, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 100}) {
+      for (long shift = -length - 2; shift <= length + 2; ++shift) {
+        if (shift == 0) continue;
+        for (size_t src_offset : {0, 7, 15}) {
+          SCOPED_TRACE(::testing::Message() << c.name << " length " << length << " shift "
+                                            << shift << " src offset " << src_offset);
+          test::Guarded<char> arena(400, 64, src_offset);
+          std::string bytes(400, '#');
+          for (long i = 0; i < length; ++i) bytes[kAt + i] = static_cast<char>('a' + i % 26);
+          bytes[kAt + length] = '\0';
+          arena.Fill(bytes.data(), bytes.size());
+          char *src = arena.data() + kAt;
+          char *dest = src + shift;
+          const errno_t code = c.copy(dest, 150, src);
+          const bool overlap = (shift > 0 ? shift : -shift) <= length;
+          if (overlap) {
+            ASSERT_EQ(code, EOVERLAP_CLEARED);
+            ASSERT_EQ(dest[0], '\0');
+            ASSERT_TRUE(arena.OnlyChanged(kAt + shift, 1));
+          } else {
+            ASSERT_EQ(code, ESUCCESS);
+            ASSERT_EQ(std::string(dest), bytes.substr(kAt, length));
+            ASSERT_TRUE(arena.OnlyChanged(kAt + shift, length + 1));
+          }
+        }
+      }
+    }
+  }
+}
+
 // Sources ending right before an inaccessible page: no call reads a character
 // beyond the bound it names.
 template <typename Char>
