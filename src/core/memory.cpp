@@ -166,7 +166,7 @@ VEL_KEEP_WHOLE int CopyLong(void *dest, size_t, const void *src, size_t n) {
 #endif
 
 #if defined(VEL_MID_COPY)
-bool HasAvx2() {
+VEL_LOAD_TIME bool HasAvx2() {
   unsigned a = 0, b = 0, c = 0, d = 0;
   if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
   if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return false;
@@ -210,10 +210,10 @@ VEL_KEEP_WHOLE VEL_HOT VEL_AVX2_BUILD int FillMidAvx2(void *dest, size_t, int fi
 // Run once, when the dynamic linker resolves CopyMid and FillMid. C names,
 // for the ifunc attribute; hidden like every internal routine.
 extern "C" {
-decltype(&CopyMidBaseline) VelResolveCopyMid() {
+VEL_LOAD_TIME decltype(&CopyMidBaseline) VelResolveCopyMid() {
   return HasAvx2() ? &CopyMidAvx2 : &CopyMidBaseline;
 }
-decltype(&FillMidBaseline) VelResolveFillMid() {
+VEL_LOAD_TIME decltype(&FillMidBaseline) VelResolveFillMid() {
   return HasAvx2() ? &FillMidAvx2 : &FillMidBaseline;
 }
 }

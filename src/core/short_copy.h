@@ -277,9 +277,15 @@ inline __attribute__((always_inline)) int CopyAny(void *dest, const void *src, s
   return short_copy::CopyBelow32(to, from, n);
 }
 
+// For the resolvers, which the dynamic linker runs while it relocates the
+// library or a program that calls it, before any sanitizer runtime is
+// ready: a ThreadSanitizer build would otherwise enter its runtime from
+// them and crash at load time.
+#define VEL_LOAD_TIME __attribute__((no_sanitize("address", "thread", "undefined")))
+
 // The processor has AVX2 and the system saves its registers: for the
 // resolvers that pick a routine when the library is loaded.
-bool HasAvx2();
+VEL_LOAD_TIME bool HasAvx2();
 
 // Defines the exported function `name` twice from one body, `call`, which
 // reads kAvx2 to tell the builds apart: once for any x86-64 processor and
@@ -298,7 +304,7 @@ bool HasAvx2();
     return call;                                                                     \
   }                                                                                  \
   }                                                                                  \
-  extern "C" decltype(&name##Baseline) VelResolve_##name() {                         \
+  extern "C" VEL_LOAD_TIME decltype(&name##Baseline) VelResolve_##name() {           \
     return HasAvx2() ? &name##Avx2 : &name##Baseline;                                \
   }                                                                                  \
   VEL_EXPORT type name params __attribute__((ifunc("VelResolve_" #name)));
