@@ -166,15 +166,31 @@ VEL_KEEP_WHOLE int CopyLong(void *dest, size_t, const void *src, size_t n) {
 #endif
 
 #if defined(VEL_MID_COPY)
+namespace {
+
+// cpuid written out: clang does not inline cpuid.h's instrumented helpers
+// into a function built without instrumentation, and a call to them from a
+// resolver would crash a coverage build.
+struct CpuidRegisters {
+  unsigned a, b, c, d;
+};
+
+VEL_LOAD_TIME inline CpuidRegisters Cpuid(unsigned leaf, unsigned subleaf) {
+  CpuidRegisters r;
+  asm("cpuid" : "=a"(r.a), "=b"(r.b), "=c"(r.c), "=d"(r.d) : "a"(leaf), "c"(subleaf));
+  return r;
+}
+
+}  // namespace
+
 VEL_LOAD_TIME bool HasAvx2() {
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
-  if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return false;
+  if (Cpuid(0, 0).a < 7) return false;
+  const unsigned features = Cpuid(1, 0).c;
+  if ((features & bit_OSXSAVE) == 0 || (features & bit_AVX) == 0) return false;
   unsigned low = 0, high = 0;
   asm("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
   if ((low & 6) != 6) return false;  // the 16- and 32-byte register state
-  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
-  return (b & bit_AVX2) != 0;
+  return (Cpuid(7, 0).b & bit_AVX2) != 0;
 }
 
 namespace {

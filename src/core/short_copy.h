@@ -279,9 +279,13 @@ inline __attribute__((always_inline)) int CopyAny(void *dest, const void *src, s
 
 // For the resolvers, which the dynamic linker runs while it relocates the
 // library or a program that calls it, before any sanitizer runtime is
-// ready: a ThreadSanitizer build would otherwise enter its runtime from
-// them and crash at load time.
+// ready and before the thread-local variables of coverage builds are
+// relocated: instrumented, they crash at load time.
+#if defined(__clang__)
+#define VEL_LOAD_TIME __attribute__((no_sanitize("address", "thread", "undefined", "coverage")))
+#else
 #define VEL_LOAD_TIME __attribute__((no_sanitize("address", "thread", "undefined")))
+#endif
 
 // The processor has AVX2 and the system saves its registers: for the
 // resolvers that pick a routine when the library is loaded.
