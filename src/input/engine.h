@@ -139,9 +139,22 @@ template <typename Char>
 // directive this loop does not take; returns the scan's result.  With an
 // owner (RunDirectives): the scan from where the owner stands, back to it at
 // such a directive or at the end (the return value is then not used).
-template <typename Char>
+//
+// kOwned: built for the owner's calls alone (kSplitElementLoop).  On x86-64
+// a string scan's loop then holds no refill call, whose clobbered registers
+// cost it callee-saved pushes and spills (a tenth of "%d", more of "%x" and
+// "%lf"); on AArch64, with more registers, one loop for both counts fewer
+// instructions for a run of directives.
+#if defined(__x86_64__)
+inline constexpr bool kSplitElementLoop = true;
+#else
+inline constexpr bool kSplitElementLoop = false;
+#endif
+
+template <typename Char, bool kOwned>
 [[gnu::noinline]] int RunElements(const char *pos, const char *end, const Char *format, va_list *args,
                                   ScanProgress<Char> *owner) {
+  const bool owned = kSplitElementLoop ? kOwned : owner != nullptr;
   using Traits = ScanTraits<Char>;
   using Source = SourceTraits<Char>;
   constexpr size_t kUnit = sizeof(Char);
@@ -149,7 +162,7 @@ template <typename Char>
   int last = 0;
   int count = 0;
   int assigned = 0;
-  if (owner != nullptr) {
+  if (owned) {
     pos = owner->in.pos;
     end = owner->in.end;
     cursor = owner->cursor;
@@ -172,7 +185,7 @@ template <typename Char>
   // stepped over).  Reading it is a take, stepping pos over it keeps it.
   const auto peek = [&]() __attribute__((always_inline)) {
     if (VEL_UNLIKELY(pos == end)) {
-      if (owner == nullptr || owner->in.source == nullptr) return -1;  // a string's window
+      if (!owned || owner->in.source == nullptr) return -1;  // a string's window
       const Window w = RefillWindow<Char>(owner->in.source, pos, owner->in.stage);
       base += reinterpret_cast<uintptr_t>(pos) / kUnit - reinterpret_cast<uintptr_t>(w.pos) / kUnit;
       pos = w.pos;
@@ -191,7 +204,7 @@ template <typename Char>
     owner->assigned = assigned;
   };
   const auto finish = [&](ScanEnd how) __attribute__((always_inline)) {
-    if (owner == nullptr) return ScanResult(how, last, assigned, assigned);
+    if (!owned) return ScanResult(how, last, assigned, assigned);
     store();
     owner->ended = true;
     owner->end = how;
@@ -222,8 +235,8 @@ template <typename Char>
     const Char *at = cursor + 1;
     unsigned width = 0;
     const uint32_t conversion = SimpleConversion(&at, &width);
-    if (conversion == 0 || (conversion == '[' && owner != nullptr && owner->in.source != nullptr)) {
-      if (owner != nullptr) {
+    if (conversion == 0 || (conversion == '[' && owned && owner->in.source != nullptr)) {
+      if (owned) {
         store();
         owner->ended = false;
         return 0;
@@ -496,7 +509,7 @@ template <typename Char>
     if (IsSimpleElement(s.cursor, s.in.source == nullptr)) {
       ScanProgress<Char> p{s.in, d.lastChar, d.readCount, assigned, completed, s.cursor, s.args, false,
                            ScanEnd::kFormatEnd};
-      RunElements<Char>(nullptr, nullptr, nullptr, nullptr, &p);
+      RunElements<Char, true>(nullptr, nullptr, nullptr, nullptr, &p);
       s.in.pos = p.in.pos;
       s.in.end = p.in.end;
       s.cursor = p.cursor;
@@ -538,7 +551,7 @@ template <typename Char>
                                                va_list *args) {
   const char *const pos = reinterpret_cast<const char *>(input);
   const char *const end = pos + bytes / sizeof(Char) * sizeof(Char);
-  if (MayBeSimpleElement(format)) return RunElements<Char>(pos, end, format, args, nullptr);
+  if (MayBeSimpleElement(format)) return RunElements<Char, !kSplitElementLoop>(pos, end, format, args, nullptr);
   return RunDirectives<Char>(nullptr, pos, end, format, args, ScanCounts{});
 }
 
