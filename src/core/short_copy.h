@@ -323,9 +323,14 @@ VEL_LOAD_TIME bool HasAvx2();
 
 namespace avx2 {
 
-VEL_AVX2 __m256i Load32(const unsigned char *p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-}
+// The 32 bytes a copy moves, typed with an alignment of 1: a value of a
+// 32-byte-aligned type such as __m256i, even one that never leaves its
+// register, makes GCC realign the stack of any caller that keeps a frame
+// (the string calls, around their scan), which costs them ~1.5 ns a call.
+typedef unsigned char Bytes32 __attribute__((vector_size(32), aligned(1), may_alias));
+
+VEL_AVX2 Bytes32 Load32(const unsigned char *p) { return *reinterpret_cast<const Bytes32 *>(p); }
+VEL_AVX2 void Store32(unsigned char *p, Bytes32 v) { *reinterpret_cast<Bytes32 *>(p) = v; }
 VEL_AVX2 void Store32(unsigned char *p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v);
 }
@@ -336,8 +341,8 @@ template <size_t... I>
 VEL_AVX2 void Pieces(unsigned char *to, const unsigned char *from, size_t n,
                      std::index_sequence<I...>) {
   constexpr size_t K = sizeof...(I);
-  const __m256i head[K] = {Load32(from + 32 * I)...};
-  const __m256i tail[K] = {Load32(from + n - 32 * (K - I))...};
+  const Bytes32 head[K] = {Load32(from + 32 * I)...};
+  const Bytes32 tail[K] = {Load32(from + n - 32 * (K - I))...};
   (Store32(to + 32 * I, head[I]), ...);
   (Store32(to + n - 32 * (K - I), tail[I]), ...);
 }
@@ -357,11 +362,11 @@ VEL_AVX2 void Fill(unsigned char *to, unsigned char *end, __m256i v, std::index_
 // a backward one starts where the last load started or after.
 VEL_AVX2 void Blocks(unsigned char *to, const unsigned char *from, size_t n) {
   if (reinterpret_cast<uintptr_t>(to) - reinterpret_cast<uintptr_t>(from) >= n) {
-    const __m256i t0 = Load32(from + n - 128), t1 = Load32(from + n - 96);
-    const __m256i t2 = Load32(from + n - 64), t3 = Load32(from + n - 32);
+    const Bytes32 t0 = Load32(from + n - 128), t1 = Load32(from + n - 96);
+    const Bytes32 t2 = Load32(from + n - 64), t3 = Load32(from + n - 32);
     for (size_t i = 0; i < n - 128; i += 128) {
-      const __m256i a = Load32(from + i), b = Load32(from + i + 32);
-      const __m256i c = Load32(from + i + 64), d = Load32(from + i + 96);
+      const Bytes32 a = Load32(from + i), b = Load32(from + i + 32);
+      const Bytes32 c = Load32(from + i + 64), d = Load32(from + i + 96);
       Store32(to + i, a);
       Store32(to + i + 32, b);
       Store32(to + i + 64, c);
@@ -372,11 +377,11 @@ VEL_AVX2 void Blocks(unsigned char *to, const unsigned char *from, size_t n) {
     Store32(to + n - 64, t2);
     Store32(to + n - 32, t3);
   } else {
-    const __m256i h0 = Load32(from), h1 = Load32(from + 32);
-    const __m256i h2 = Load32(from + 64), h3 = Load32(from + 96);
+    const Bytes32 h0 = Load32(from), h1 = Load32(from + 32);
+    const Bytes32 h2 = Load32(from + 64), h3 = Load32(from + 96);
     for (size_t i = n; i > 128; i -= 128) {
-      const __m256i a = Load32(from + i - 128), b = Load32(from + i - 96);
-      const __m256i c = Load32(from + i - 64), d = Load32(from + i - 32);
+      const Bytes32 a = Load32(from + i - 128), b = Load32(from + i - 96);
+      const Bytes32 c = Load32(from + i - 64), d = Load32(from + i - 32);
       Store32(to + i - 32, d);
       Store32(to + i - 64, c);
       Store32(to + i - 96, b);

@@ -100,11 +100,20 @@ inline unsigned ZeroBits(uintptr_t p) {
 }
 
 // As ZeroBits, for the aligned 32-byte block at p: the AVX2 builds of the
-// string calls scan that much inline.
+// string calls scan that much inline. Written out, since the intrinsics'
+// 32-byte-aligned vector types would make GCC realign the caller's stack
+// (see avx2::Bytes32); the register is still typed, so that GCC clears the
+// upper halves before the call returns.
 __attribute__((target("avx2"))) inline unsigned ZeroBits32(uintptr_t p) {
-  const __m256i block = _mm256_load_si256(reinterpret_cast<const __m256i *>(p));
-  return static_cast<unsigned>(
-      _mm256_movemask_epi8(_mm256_cmpeq_epi8(block, _mm256_setzero_si256())));
+  typedef unsigned char Block32 __attribute__((vector_size(32), aligned(1)));
+  Block32 zeros;
+  unsigned bits;
+  asm("vpxor %x0, %x0, %x0\n\t"
+      "vpcmpeqb %2, %0, %0\n\t"
+      "vpmovmskb %0, %1"
+      : "=&x"(zeros), "=r"(bits)
+      : "m"(*reinterpret_cast<const Block32 *>(p)));
+  return bits;
 }
 
 // The zero bytes from s on in the aligned block that holds s[0], one bit
