@@ -458,9 +458,8 @@ inline __attribute__((always_inline)) int CopyDisjoint(void *dest, const void *s
 inline constexpr size_t kTextCopyMidMax = 256;
 
 // As CopyDisjoint, for the copies of the string calls: below 16 bytes, where
-// most texts fall, first, as CopyShort has it. kAvx2: in the AVX2 builds of
-// the string calls, with CopyAnyAvx2's 32-byte moves.
-template <bool kAvx2 = false>
+// most texts fall, first, as CopyShort has it. (The AVX2 builds of the string
+// calls have their own, in string/text.h.)
 inline __attribute__((always_inline)) int CopyTextRun(void *dest, const void *src, size_t n,
                                                       size_t passed_on) {
   if (n < 16) {
@@ -472,7 +471,6 @@ inline __attribute__((always_inline)) int CopyTextRun(void *dest, const void *sr
     memcpy(dest, src, n);
     return 0;
   }
-  if constexpr (kAvx2) return CopyAnyAvx2(dest, src, n);
   return CopyAny(dest, src, n, passed_on);
 }
 #else

@@ -7,15 +7,27 @@ namespace vel {
 namespace {
 
 
+// strcpy_s with dest == src: a text that fits is already in place. Out of
+// line on x86-64, so that strcpy_s keeps no register for this scan and saves
+// three around the common call, not four.
+#if defined(__x86_64__)
+#define VEL_SELF_COPY_APART __attribute__((noinline, cold))
+#else
+#define VEL_SELF_COPY_APART
+#endif
+template <typename Char>
+VEL_SELF_COPY_APART errno_t CopyOntoItself(Char *dest, size_t dest_size) {
+  if (BoundedLength(dest, dest_size) == dest_size) return Cleared(dest, ERANGE_CLEARED);
+  return ESUCCESS;
+}
+
 // A call the combined test of CopyText refused, classified in the fixed order.
 template <typename Char>
 errno_t RefuseCopy(Char *dest, size_t dest_size, const Char *src) {
   if (!SizeInRange<Char>(dest_size)) return ERANGE;
   if (dest == nullptr) return EINVAL;
   if (src == nullptr) return Cleared(dest, EINVAL_CLEARED);
-  // dest == src: a text that fits is already in place.
-  if (BoundedLength(src, dest_size) == dest_size) return Cleared(dest, ERANGE_CLEARED);
-  return ESUCCESS;
+  return CopyOntoItself(dest, dest_size);
 }
 
 // The rest of a call CopyText accepted, once the source has been measured:

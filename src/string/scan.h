@@ -16,6 +16,13 @@
 #define VEL_PREFIX_SCAN 1
 #endif
 
+#if defined(__x86_64__)
+// The clobbers of a written-out block that ends with vzeroupper.
+#define VEL_VECTOR_REGISTERS                                                                \
+  "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", \
+      "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"
+#endif
+
 // The scan reads whole aligned 16-byte blocks, bytes around the text
 // included; a sanitizer would report those bytes, so sanitized builds keep
 // strnlen, which reads exactly what it uses.
@@ -100,19 +107,19 @@ inline unsigned ZeroBits(uintptr_t p) {
 }
 
 // As ZeroBits, for the aligned 32-byte block at p: the AVX2 builds of the
-// string calls scan that much inline. Written out, since the intrinsics'
-// 32-byte-aligned vector types would make GCC realign the caller's stack
-// (see avx2::Bytes32); the register is still typed, so that GCC clears the
-// upper halves before the call returns.
-__attribute__((target("avx2"))) inline unsigned ZeroBits32(uintptr_t p) {
-  typedef unsigned char Block32 __attribute__((vector_size(32), aligned(1)));
-  Block32 zeros;
+// string calls scan that much inline. Written out, as the moves of those
+// builds are (text.h), so that the calls hold no 32-byte value, for which
+// GCC would give them a frame pointer; it clears the upper halves itself.
+// vzeroupper touches every vector register, which the clobbers say.
+inline unsigned ZeroBits32(uintptr_t p) {
   unsigned bits;
-  asm("vpxor %x0, %x0, %x0\n\t"
-      "vpcmpeqb %2, %0, %0\n\t"
-      "vpmovmskb %0, %1"
-      : "=&x"(zeros), "=r"(bits)
-      : "m"(*reinterpret_cast<const Block32 *>(p)));
+  asm("vpxor %%xmm0, %%xmm0, %%xmm0\n\t"
+      "vpcmpeqb %1, %%ymm0, %%ymm0\n\t"
+      "vpmovmskb %%ymm0, %0\n\t"
+      "vzeroupper"
+      : "=r"(bits)
+      : "m"(*reinterpret_cast<const unsigned char(*)[32]>(p))
+      : VEL_VECTOR_REGISTERS);
   return bits;
 }
 

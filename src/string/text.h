@@ -103,24 +103,128 @@ inline bool RunsOverlap(const Char *a, const Char *b, size_t n) {
 #endif
 }
 
+#if defined(VEL_MID_COPY)
+// The 32-byte moves of the AVX2 builds of the string calls, written out.
+// GCC gives any function that holds a 32-byte vector value a frame pointer
+// (it might have to realign the stack to spill the value), and a string
+// call, which keeps a frame around its scan anyway, pays for that register
+// and its moves on every call, ~0.5 ns. Each block reads everything before
+// it writes, as CopyAnyAvx2's pieces do, and clears the upper halves of the
+// registers itself, which the compiler, not seeing them, would not (and
+// so clobbers them all: vzeroupper touches every vector register).
+namespace text_avx2 {
+
+// n bytes, 32 <= n <= 64: the first 32 and the last 32.
+inline __attribute__((always_inline)) void Move32To64(void *to, const void *from, size_t n) {
+  asm volatile(
+      "vmovdqu (%[f]), %%ymm0\n\t"
+      "vmovdqu -32(%[f],%[n]), %%ymm1\n\t"
+      "vmovdqu %%ymm0, (%[t])\n\t"
+      "vmovdqu %%ymm1, -32(%[t],%[n])"
+      :
+      : [t] "r"(to), [f] "r"(from), [n] "r"(n)
+      : VEL_VECTOR_REGISTERS, "memory");
+}
+
+// n bytes, 64 <= n <= 128: the first 64 and the last 64.
+inline __attribute__((always_inline)) void Move64To128(void *to, const void *from, size_t n) {
+  asm volatile(
+      "vmovdqu (%[f]), %%ymm0\n\t"
+      "vmovdqu 32(%[f]), %%ymm1\n\t"
+      "vmovdqu -64(%[f],%[n]), %%ymm2\n\t"
+      "vmovdqu -32(%[f],%[n]), %%ymm3\n\t"
+      "vmovdqu %%ymm0, (%[t])\n\t"
+      "vmovdqu %%ymm1, 32(%[t])\n\t"
+      "vmovdqu %%ymm2, -64(%[t],%[n])\n\t"
+      "vmovdqu %%ymm3, -32(%[t],%[n])"
+      :
+      : [t] "r"(to), [f] "r"(from), [n] "r"(n)
+      : VEL_VECTOR_REGISTERS, "memory");
+}
+
+// n bytes, 128 <= n <= 256: the first 128 and the last 128.
+inline __attribute__((always_inline)) void Move128To256(void *to, const void *from, size_t n) {
+  asm volatile(
+      "vmovdqu (%[f]), %%ymm0\n\t"
+      "vmovdqu 32(%[f]), %%ymm1\n\t"
+      "vmovdqu 64(%[f]), %%ymm2\n\t"
+      "vmovdqu 96(%[f]), %%ymm3\n\t"
+      "vmovdqu -128(%[f],%[n]), %%ymm4\n\t"
+      "vmovdqu -96(%[f],%[n]), %%ymm5\n\t"
+      "vmovdqu -64(%[f],%[n]), %%ymm6\n\t"
+      "vmovdqu -32(%[f],%[n]), %%ymm7\n\t"
+      "vmovdqu %%ymm0, (%[t])\n\t"
+      "vmovdqu %%ymm1, 32(%[t])\n\t"
+      "vmovdqu %%ymm2, 64(%[t])\n\t"
+      "vmovdqu %%ymm3, 96(%[t])\n\t"
+      "vmovdqu %%ymm4, -128(%[t],%[n])\n\t"
+      "vmovdqu %%ymm5, -96(%[t],%[n])\n\t"
+      "vmovdqu %%ymm6, -64(%[t],%[n])\n\t"
+      "vmovdqu %%ymm7, -32(%[t],%[n])"
+      :
+      : [t] "r"(to), [f] "r"(from), [n] "r"(n)
+      : VEL_VECTOR_REGISTERS, "memory");
+}
+
+// n bytes, 32 <= n <= 256, as CopyAnyAvx2 lays them out: 32 to 64 and 129
+// to 256 fall straight through, 65 to 128 take one branch.
+inline __attribute__((always_inline)) int Move32To256(void *to, const void *from, size_t n) {
+  using short_copy::Zero;
+  if (__builtin_expect(n > 64, 0)) {
+    if (__builtin_expect(n > 128, 1)) {
+      Move128To256(to, from, n);
+      return Zero<51>();
+    }
+    Move64To128(to, from, n);
+    return Zero<52>();
+  }
+  Move32To64(to, from, n);
+  return Zero<53>();
+}
+
+}  // namespace text_avx2
+#endif
+
 // The copies of the string calls, CopyTextRun (the text with its
 // terminator) and CopyDisjoint; kAvx2: in the build of the calls for
-// processors with AVX2 (x86-64), with 32-byte moves.
+// processors with AVX2 (x86-64), with 32-byte moves up to 256 bytes. Past
+// that a text goes to memcpy, as CopyTextRun has it, and any other run to
+// CopyMid, whose AVX2 build has the same moves as CopyAnyAvx2.
 template <bool kAvx2>
 inline __attribute__((always_inline)) int TextCopy(void *dest, const void *src, size_t n,
                                                    size_t passed_on) {
 #if defined(VEL_MID_COPY)
-  return CopyTextRun<kAvx2>(dest, src, n, passed_on);
-#else
-  return CopyTextRun(dest, src, n, passed_on);
+  if constexpr (kAvx2) {
+    if (n < 16) {
+      short_copy::CopyBelow16(static_cast<unsigned char *>(dest),
+                              static_cast<const unsigned char *>(src), n);
+      return 0;
+    }
+    if (__builtin_expect(n > kTextCopyMidMax, 0)) {
+      memcpy(dest, src, n);
+      return 0;
+    }
+    if (n < 32) {
+      short_copy::Pieces<16>(static_cast<unsigned char *>(dest),
+                             static_cast<const unsigned char *>(src), n);
+      return 0;
+    }
+    return text_avx2::Move32To256(dest, src, n);
+  }
 #endif
+  return CopyTextRun(dest, src, n, passed_on);
 }
 
 template <bool kAvx2>
 inline __attribute__((always_inline)) int RunCopy(void *dest, const void *src, size_t n,
                                                   size_t passed_on) {
 #if defined(VEL_MID_COPY)
-  if constexpr (kAvx2) return CopyAnyAvx2(dest, src, n);
+  if constexpr (kAvx2) {
+    if (__builtin_expect(n > kTextCopyMidMax, 0)) return CopyMid(dest, passed_on, src, n);
+    if (__builtin_expect(n >= 32, 1)) return text_avx2::Move32To256(dest, src, n);
+    return short_copy::CopyBelow32(static_cast<unsigned char *>(dest),
+                                   static_cast<const unsigned char *>(src), n);
+  }
 #endif
   return CopyDisjoint(dest, src, n, passed_on);
 }
