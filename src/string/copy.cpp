@@ -81,8 +81,10 @@ inline VEL_MEASURE_INLINE errno_t MeasureBounded(Char *dest, size_t dest_size, c
 #if defined(VEL_MID_COPY)
 // MeasureBounded as strncpy_s has it on x86-64: one scan, bounded by the
 // smaller of count and dest_size, whose result reaches dest_size only when
-// the text does not fit. The AVX2 build (kAvx2) scans a 32-byte block inline.
-template <typename Char, bool kAvx2>
+// the text does not fit. The scan is the C library's alone (AppendLength):
+// once the calls keep no frame pointer, a block scanned inline first saves
+// a little below 32 characters and costs more past them.
+template <typename Char>
 inline __attribute__((always_inline)) errno_t MeasureWithin(Char *dest, size_t dest_size,
                                                             const Char *src, size_t count,
                                                             size_t *m) {
@@ -91,15 +93,7 @@ inline __attribute__((always_inline)) errno_t MeasureWithin(Char *dest, size_t d
   if (src == nullptr) return Cleared(dest, EINVAL_CLEARED);
   if (count > kLimit<Char>) return Cleared(dest, ERANGE_CLEARED);
   const size_t bound = count < dest_size ? count : dest_size;
-#if defined(VEL_PREFIX_SCAN)
-  if constexpr (sizeof(Char) == 1) {
-    *m = prefix_scan::PrefixBoundedLength<kAvx2>(src, bound);
-  } else {
-    *m = BoundedLength(src, bound);
-  }
-#else
-  *m = BoundedLength(src, bound);
-#endif
+  *m = AppendLength(src, bound);  // a bound of 0 reads nothing
   return *m == dest_size ? Cleared(dest, ERANGE_CLEARED) : ESUCCESS;
 }
 #endif
@@ -111,7 +105,7 @@ template <typename Char, bool kAvx2 = false>
 errno_t CopyBounded(Char *dest, size_t dest_size, const Char *src, size_t count) {
   size_t m = 0;
 #if defined(VEL_MID_COPY)
-  const errno_t code = MeasureWithin<Char, kAvx2>(dest, dest_size, src, count, &m);
+  const errno_t code = MeasureWithin(dest, dest_size, src, count, &m);
 #else
   const errno_t code = MeasureBounded(dest, dest_size, src, count, &m);
 #endif

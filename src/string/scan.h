@@ -16,13 +16,6 @@
 #define VEL_PREFIX_SCAN 1
 #endif
 
-#if defined(__x86_64__)
-// The clobbers of a written-out block that ends with vzeroupper.
-#define VEL_VECTOR_REGISTERS                                                                \
-  "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", \
-      "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"
-#endif
-
 // The scan reads whole aligned 16-byte blocks, bytes around the text
 // included; a sanitizer would report those bytes, so sanitized builds keep
 // strnlen, which reads exactly what it uses.
@@ -104,53 +97,6 @@ namespace prefix_scan {
 inline unsigned ZeroBits(uintptr_t p) {
   const __m128i block = _mm_load_si128(reinterpret_cast<const __m128i *>(p));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
-}
-
-// As ZeroBits, for the aligned 32-byte block at p: the AVX2 builds of the
-// string calls scan that much inline. Written out, as the moves of those
-// builds are (text.h), so that the calls hold no 32-byte value, for which
-// GCC would give them a frame pointer; it clears the upper halves itself.
-// vzeroupper touches every vector register, which the clobbers say.
-inline unsigned ZeroBits32(uintptr_t p) {
-  unsigned bits;
-  asm("vpxor %%xmm0, %%xmm0, %%xmm0\n\t"
-      "vpcmpeqb %1, %%ymm0, %%ymm0\n\t"
-      "vpmovmskb %%ymm0, %0\n\t"
-      "vzeroupper"
-      : "=r"(bits)
-      : "m"(*reinterpret_cast<const unsigned char(*)[32]>(p))
-      : VEL_VECTOR_REGISTERS);
-  return bits;
-}
-
-// The zero bytes from s on in the aligned block that holds s[0], one bit
-// each, the first byte lowest; *next: the block's bytes from s on. The block
-// is 16 bytes, 32 in the AVX2 builds (kAvx2).
-template <bool kAvx2>
-inline __attribute__((always_inline)) unsigned FirstBlockZeros(const char *s, size_t *next) {
-  constexpr uintptr_t kBlock = kAvx2 ? 32 : 16;
-  const uintptr_t start = Addr(s);
-  const uintptr_t first = start & ~(kBlock - 1);
-  *next = first + kBlock - start;
-  if constexpr (kAvx2) return ZeroBits32(first) >> (start - first);
-  return ZeroBits(first) >> (start - first);
-}
-
-// BoundedScanLength with the first block of FirstBlockZeros inline and
-// strnlen from the start when that block holds no terminator: the C
-// library's scan of the whole text costs no more than of its rest, and the
-// caller keeps one register fewer across the call.
-template <bool kAvx2>
-inline __attribute__((always_inline)) size_t PrefixBoundedLength(const char *s, size_t bound) {
-  if (bound == 0) return 0;
-  size_t next;
-  const unsigned bits = FirstBlockZeros<kAvx2>(s, &next);
-  if (bits != 0) {
-    const size_t at = static_cast<size_t>(__builtin_ctz(bits));
-    return at < bound ? at : bound;
-  }
-  if (next >= bound) return bound;
-  return strnlen(s, bound);
 }
 
 }  // namespace prefix_scan

@@ -34,7 +34,7 @@ inline size_t LengthOrPast(const char *s, size_t bound) {
 inline size_t LengthOrPast(const wchar_t *s, size_t bound) { return wcsnlen(s, bound); }
 
 // As BoundedLength, with strnlen alone on x86-64 as LengthOrPast: for the
-// appends, which measure two texts.
+// appends, which measure two texts, and for strncpy_s there.
 inline size_t AppendLength(const char *s, size_t bound) {
 #if defined(VEL_PREFIX_SCAN)
   return strnlen(s, bound);
@@ -113,6 +113,11 @@ inline bool RunsOverlap(const Char *a, const Char *b, size_t n) {
 // registers itself, which the compiler, not seeing them, would not (and
 // so clobbers them all: vzeroupper touches every vector register).
 namespace text_avx2 {
+
+// The clobbers of a written-out block that uses the vector registers.
+#define VEL_VECTOR_REGISTERS                                                                \
+  "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", \
+      "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"
 
 // n bytes, 32 <= n <= 64: the first 32 and the last 32.
 inline __attribute__((always_inline)) void Move32To64(void *to, const void *from, size_t n) {
