@@ -176,7 +176,8 @@ TEST(StringCopyError, Bounded) {
 // The text is scanned in aligned blocks and copied in pieces chosen by its
 // length: every length across the block and piece boundaries, at every
 // alignment of the source within a block pair, writes exactly the text and
-// terminator.
+// terminator, whole (strcpy_s) or with the terminator stored apart from the
+// copy (strncpy_s, whose run of characters takes routes of its own).
 TEST(TextCopy, EveryLengthAtEveryAlignment) {
   constexpr size_t kLongest = 600;
   for (size_t length = 0; length <= kLongest; ++length) {
@@ -190,6 +191,10 @@ TEST(TextCopy, EveryLengthAtEveryAlignment) {
         for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 26);
         src.Fill(text.c_str(), length + 1);
         ASSERT_EQ(strcpy_s(dest.data(), kLongest + 8, src.data()), ESUCCESS);
+        ASSERT_EQ(std::string(dest.data()), text);
+        ASSERT_TRUE(dest.OnlyChanged(0, length + 1));
+        dest.Fill('#');
+        ASSERT_EQ(strncpy_s(dest.data(), kLongest + 8, src.data(), length + 16), ESUCCESS);
         ASSERT_EQ(std::string(dest.data()), text);
         ASSERT_TRUE(dest.OnlyChanged(0, length + 1));
       }
