@@ -110,9 +110,17 @@ inline bool RunsOverlap(const Char *a, const Char *b, size_t n) {
 // call, which keeps a frame around its scan anyway, pays for that register
 // and its moves on every call, ~0.5 ns. Each block reads everything before
 // it writes, as CopyAnyAvx2's pieces do, and clears the upper halves of the
-// registers itself, which the compiler, not seeing them, would not (and
-// so clobbers them all: vzeroupper touches every vector register).
+// registers as the compiler would (VEL_CLEAR_UPPER).
 namespace text_avx2 {
+
+// The end of a written-out block that uses the upper halves of the vector
+// registers: GCC, seeing them clobbered, clears the halves itself before the
+// call returns or calls out; clang does not, and the block does it there.
+#if defined(__clang__)
+#define VEL_CLEAR_UPPER "\n\tvzeroupper"
+#else
+#define VEL_CLEAR_UPPER ""
+#endif
 
 // The clobbers of a written-out block that uses the vector registers.
 #define VEL_VECTOR_REGISTERS                                                                \
@@ -125,7 +133,7 @@ inline __attribute__((always_inline)) void Move32To64(void *to, const void *from
       "vmovdqu (%[f]), %%ymm0\n\t"
       "vmovdqu -32(%[f],%[n]), %%ymm1\n\t"
       "vmovdqu %%ymm0, (%[t])\n\t"
-      "vmovdqu %%ymm1, -32(%[t],%[n])"
+      "vmovdqu %%ymm1, -32(%[t],%[n])" VEL_CLEAR_UPPER
       :
       : [t] "r"(to), [f] "r"(from), [n] "r"(n)
       : VEL_VECTOR_REGISTERS, "memory");
@@ -141,7 +149,7 @@ inline __attribute__((always_inline)) void Move64To128(void *to, const void *fro
       "vmovdqu %%ymm0, (%[t])\n\t"
       "vmovdqu %%ymm1, 32(%[t])\n\t"
       "vmovdqu %%ymm2, -64(%[t],%[n])\n\t"
-      "vmovdqu %%ymm3, -32(%[t],%[n])"
+      "vmovdqu %%ymm3, -32(%[t],%[n])" VEL_CLEAR_UPPER
       :
       : [t] "r"(to), [f] "r"(from), [n] "r"(n)
       : VEL_VECTOR_REGISTERS, "memory");
@@ -165,7 +173,7 @@ inline __attribute__((always_inline)) void Move128To256(void *to, const void *fr
       "vmovdqu %%ymm4, -128(%[t],%[n])\n\t"
       "vmovdqu %%ymm5, -96(%[t],%[n])\n\t"
       "vmovdqu %%ymm6, -64(%[t],%[n])\n\t"
-      "vmovdqu %%ymm7, -32(%[t],%[n])"
+      "vmovdqu %%ymm7, -32(%[t],%[n])" VEL_CLEAR_UPPER
       :
       : [t] "r"(to), [f] "r"(from), [n] "r"(n)
       : VEL_VECTOR_REGISTERS, "memory");
@@ -206,7 +214,7 @@ inline __attribute__((always_inline)) void Move256To512(void *to, const void *fr
       "vmovdqu %%ymm12, -128(%[t],%[n])\n\t"
       "vmovdqu %%ymm13, -96(%[t],%[n])\n\t"
       "vmovdqu %%ymm14, -64(%[t],%[n])\n\t"
-      "vmovdqu %%ymm15, -32(%[t],%[n])"
+      "vmovdqu %%ymm15, -32(%[t],%[n])" VEL_CLEAR_UPPER
       :
       : [t] "r"(to), [f] "r"(from), [n] "r"(n)
       : VEL_VECTOR_REGISTERS, "memory");
