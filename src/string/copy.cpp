@@ -13,11 +13,11 @@ namespace {
 #if defined(__x86_64__)
 #define VEL_SELF_COPY_APART __attribute__((noinline, cold))
 #else
-#define VEL_SELF_COPY_APART
+#define VEL_SELF_COPY_APART inline __attribute__((always_inline))
 #endif
 template <typename Char>
-VEL_SELF_COPY_APART errno_t CopyOntoItself(Char *dest, size_t dest_size) {
-  if (BoundedLength(dest, dest_size) == dest_size) return Cleared(dest, ERANGE_CLEARED);
+VEL_SELF_COPY_APART errno_t CopyOntoItself(Char *dest, size_t dest_size, const Char *src) {
+  if (BoundedLength(src, dest_size) == dest_size) return Cleared(dest, ERANGE_CLEARED);
   return ESUCCESS;
 }
 
@@ -27,7 +27,7 @@ errno_t RefuseCopy(Char *dest, size_t dest_size, const Char *src) {
   if (!SizeInRange<Char>(dest_size)) return ERANGE;
   if (dest == nullptr) return EINVAL;
   if (src == nullptr) return Cleared(dest, EINVAL_CLEARED);
-  return CopyOntoItself(dest, dest_size);
+  return CopyOntoItself(dest, dest_size, src);
 }
 
 // The rest of a call CopyText accepted, once the source has been measured:
