@@ -112,12 +112,13 @@ errno_t CopyBounded(Char *dest, size_t dest_size, const Char *src, size_t count)
   if (code != ESUCCESS) return code;
   if (dest != src) {
     if (VEL_UNLIKELY(RunsOverlap(dest, src, m))) return Cleared(dest, EOVERLAP_CLEARED);
-    if constexpr (sizeof(Char) == 1) {
+    if constexpr (sizeof(Char) == 1 || kAvx2) {
       // The terminator first, so that the copy can end the call; the runs
       // are disjoint through position m. (The wide form, whose scan is a
-      // call, keeps its frame either way and gains nothing.)
+      // call, keeps its frame either way and gains nothing but in the AVX2
+      // build, where a run past its inline moves then jumps to CopyMid.)
       dest[m] = Char{0};
-      if (m != 0) return RunCopy<kAvx2>(dest, src, m, dest_size);
+      if (m != 0) return RunCopy<kAvx2>(dest, src, m * sizeof(Char), dest_size);
       return ESUCCESS;
     }
     if (m != 0) RunCopy<kAvx2>(dest, src, m * sizeof(Char), dest_size);
