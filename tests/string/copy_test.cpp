@@ -326,6 +326,7 @@ TYPED_TEST(BoundedReads, TerminatedSourceAtPageEnd) {
     EXPECT_TRUE(dest.OnlyChanged(0, length + 1));
     EXPECT_EQ(Fns<Char>::CopyN(dest.data(), 450, src, 1000), ESUCCESS);
     EXPECT_EQ(std::basic_string<Char>(dest.data()), text);
+    EXPECT_TRUE(dest.OnlyChanged(0, length + 1));
   }
 }
 
