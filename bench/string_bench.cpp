@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr size_t kBuffer = 8192;
+// Room for the longest append, 4000 characters behind 4000 (and 2000 wide
+// characters behind 2000).
+constexpr size_t kBuffer = 16384;
 
 // One source and one destination for every benchmark: the distance between
 // them decides 4K-aliasing stalls, so both sides of a pair see the same one.
@@ -84,9 +86,19 @@ void StrnlenMemcpy(benchmark::State &state, size_t length) {
   });
 }
 
+// An append of `length` characters behind as many fits `capacity`: one that
+// does not would measure a refusal on our side and a write past the buffer
+// on glibc's.
+bool AppendFits(benchmark::State &state, size_t length, size_t capacity) {
+  if (2 * length + 1 <= capacity) return true;
+  state.SkipWithError("the append does not fit the buffer");
+  return false;
+}
+
 // Appends a text as long as the one held; the held text is cut back to its
 // length before every call.
 void StrcatS(benchmark::State &state, size_t length) {
+  if (!AppendFits(state, length, kBuffer)) return;
   Letters(length);
   memcpy(dest, src, length + 1);
   Run(state, [length] {
@@ -95,6 +107,7 @@ void StrcatS(benchmark::State &state, size_t length) {
   });
 }
 void Strcat(benchmark::State &state, size_t length) {
+  if (!AppendFits(state, length, kBuffer)) return;
   Letters(length);
   memcpy(dest, src, length + 1);
   Run(state, [length] {
@@ -106,6 +119,7 @@ void Strcat(benchmark::State &state, size_t length) {
 // What strcat_s must do at least: the destination's length, the source's
 // within the room left, one copy with the terminator.
 void StrnlenMemcpyAppend(benchmark::State &state, size_t length) {
+  if (!AppendFits(state, length, kBuffer)) return;
   Letters(length);
   memcpy(dest, src, length + 1);
   Run(state, [length] {
@@ -152,6 +166,7 @@ void WcsnlenWmemcpy(benchmark::State &state, size_t length) {
   });
 }
 void WcscatS(benchmark::State &state, size_t length) {
+  if (!AppendFits(state, length, kWideBuffer)) return;
   WideLetters(length);
   wmemcpy(wdest, wsrc, length + 1);
   Run(state, [length] {
@@ -160,6 +175,7 @@ void WcscatS(benchmark::State &state, size_t length) {
   });
 }
 void WcsnlenWmemcpyAppend(benchmark::State &state, size_t length) {
+  if (!AppendFits(state, length, kWideBuffer)) return;
   WideLetters(length);
   wmemcpy(wdest, wsrc, length + 1);
   Run(state, [length] {

@@ -99,6 +99,24 @@ constexpr auto MakeFillTable(int kind, std::index_sequence<I...>) {
 }
 
 constexpr auto kCopyWide = MakeCopyTable(true, std::make_index_sequence<kCopyInlineMax>{});
+
+#if defined(__x86_64__)
+// 32 to 64 aligned bytes for the AVX2 builds: two 32-byte moves, the second
+// ending at byte count, whatever the count (the 16-byte pieces take three
+// at most counts).
+VEL_AVX2 errno_t CopyWide32To64Avx2(void *dest, size_t, const void *src, size_t count) {
+  avx2::Pieces(static_cast<Byte *>(dest), static_cast<const Byte *>(src), count,
+               std::make_index_sequence<1>{});
+  return ESUCCESS;
+}
+
+// kCopyWide with that routine for counts 32 to 64.
+constexpr auto kCopyWideAvx2 = [] {
+  auto table = kCopyWide;
+  for (size_t i = 31; i < kCopyInlineMax; ++i) table.routes[i] = &CopyWide32To64Avx2;
+  return table;
+}();
+#endif
 constexpr auto kCopyBytes = MakeCopyTable(false, std::make_index_sequence<kCopyInlineMax>{});
 constexpr auto kFillZero = MakeFillTable(0, std::make_index_sequence<kFillInlineMax>{});
 constexpr auto kFillOnes = MakeFillTable(1, std::make_index_sequence<kFillInlineMax>{});
@@ -126,6 +144,7 @@ inline __attribute__((always_inline)) errno_t CopySmall(void *dest, size_t dest_
   if (VEL_UNLIKELY(((Addr(dest) | Addr(src)) & 7) != 0)) {
     return kCopyBytes.routes[m](dest, dest_size, src, count);
   }
+  if constexpr (kAvx2) return kCopyWideAvx2.routes[m](dest, dest_size, src, count);
   return kCopyWide.routes[m](dest, dest_size, src, count);
 }
 

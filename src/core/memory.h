@@ -273,17 +273,16 @@ inline __attribute__((always_inline)) int FillAny(void *dest, int fill, size_t c
 // Longest fill the AVX2 routines make with their own stores.
 inline constexpr size_t kAvx2FillMax = 2048;
 
-// count bytes, count > 256, in 32-byte stores; returns 0.
+// count bytes, count > 256, in 32-byte stores; returns 0. The loop's
+// stores are 32-byte aligned, as Blocks' are; the first 32 bytes and the
+// last 128 are stored unaligned around it.
 VEL_AVX2 int FillAbove256Avx2(unsigned char *to, __m256i v, int fill, size_t n) {
-  using short_copy::Zero;
   using avx2::Store32;
   unsigned char *const end = to + n;
-  if (VEL_LIKELY(n <= 512)) {  // the first and the last 256 bytes, without a loop
-    avx2::Fill(to, end, v, std::make_index_sequence<8>{});
-    return Zero<50>();
-  }
   if (VEL_LIKELY(n <= kAvx2FillMax)) {
-    for (unsigned char *p = to; p < end - 128; p += 128) {
+    Store32(to, v);
+    auto *p = reinterpret_cast<unsigned char *>((reinterpret_cast<uintptr_t>(to) + 31) & ~uintptr_t{31});
+    for (; p < end - 128; p += 128) {
       Store32(p, v);
       Store32(p + 32, v);
       Store32(p + 64, v);
@@ -293,7 +292,7 @@ VEL_AVX2 int FillAbove256Avx2(unsigned char *to, __m256i v, int fill, size_t n) 
     Store32(end - 96, v);
     Store32(end - 64, v);
     Store32(end - 32, v);
-    return Zero<51>();
+    return short_copy::Zero<51>();
   }
   memset(to, fill, n);
   return 0;

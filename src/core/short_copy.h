@@ -356,37 +356,50 @@ VEL_AVX2 void Fill(unsigned char *to, unsigned char *end, __m256i v, std::index_
 }
 
 // n bytes, n > 256, in 128-byte blocks, as memmove: forward unless the
-// destination starts inside the source, with the block the loop does not
-// reach (the last, or going backward the first) loaded before the loop and
-// stored after it. A forward store ends where the next load starts or before,
-// a backward one starts where the last load started or after.
+// destination starts inside the source. The blocks are stored at 32-byte
+// aligned addresses, since an unaligned 32-byte store that crosses a cache
+// line costs two; the first 32 bytes and the last 128 (going backward the
+// last 32 and the first 128), which the aligned blocks do not reach exactly,
+// are loaded before the loop and stored after it. A forward store ends where
+// the next load starts or before, a backward one starts where the last load
+// started or after.
 VEL_AVX2 void Blocks(unsigned char *to, const unsigned char *from, size_t n) {
-  if (reinterpret_cast<uintptr_t>(to) - reinterpret_cast<uintptr_t>(from) >= n) {
+  const uintptr_t start = reinterpret_cast<uintptr_t>(to);
+  if (start - reinterpret_cast<uintptr_t>(from) >= n) {
+    const Bytes32 h = Load32(from);
     const Bytes32 t0 = Load32(from + n - 128), t1 = Load32(from + n - 96);
     const Bytes32 t2 = Load32(from + n - 64), t3 = Load32(from + n - 32);
-    for (size_t i = 0; i < n - 128; i += 128) {
-      const Bytes32 a = Load32(from + i), b = Load32(from + i + 32);
-      const Bytes32 c = Load32(from + i + 64), d = Load32(from + i + 96);
-      Store32(to + i, a);
-      Store32(to + i + 32, b);
-      Store32(to + i + 64, c);
-      Store32(to + i + 96, d);
+    const size_t skip = 32 - (start & 31);
+    unsigned char *const last = to + n - 128;
+    const unsigned char *s = from + skip;
+    for (unsigned char *d = to + skip; d < last; d += 128, s += 128) {
+      const Bytes32 a = Load32(s), b = Load32(s + 32);
+      const Bytes32 c = Load32(s + 64), e = Load32(s + 96);
+      Store32(d, a);
+      Store32(d + 32, b);
+      Store32(d + 64, c);
+      Store32(d + 96, e);
     }
-    Store32(to + n - 128, t0);
-    Store32(to + n - 96, t1);
-    Store32(to + n - 64, t2);
-    Store32(to + n - 32, t3);
+    Store32(last, t0);
+    Store32(last + 32, t1);
+    Store32(last + 64, t2);
+    Store32(last + 96, t3);
+    Store32(to, h);
   } else {
+    const Bytes32 t = Load32(from + n - 32);
     const Bytes32 h0 = Load32(from), h1 = Load32(from + 32);
     const Bytes32 h2 = Load32(from + 64), h3 = Load32(from + 96);
-    for (size_t i = n; i > 128; i -= 128) {
-      const Bytes32 a = Load32(from + i - 128), b = Load32(from + i - 96);
-      const Bytes32 c = Load32(from + i - 64), d = Load32(from + i - 32);
-      Store32(to + i - 32, d);
-      Store32(to + i - 64, c);
-      Store32(to + i - 96, b);
-      Store32(to + i - 128, a);
+    const size_t keep = (start + n) & 31;
+    const unsigned char *s = from + n - keep;
+    for (unsigned char *d = to + n - keep; d > to + 128; d -= 128, s -= 128) {
+      const Bytes32 a = Load32(s - 128), b = Load32(s - 96);
+      const Bytes32 c = Load32(s - 64), e = Load32(s - 32);
+      Store32(d - 32, e);
+      Store32(d - 64, c);
+      Store32(d - 96, b);
+      Store32(d - 128, a);
     }
+    Store32(to + n - 32, t);
     Store32(to, h0);
     Store32(to + 32, h1);
     Store32(to + 64, h2);
@@ -404,10 +417,6 @@ inline constexpr size_t kAvx2CopyMax = 2048;
 // n bytes, n > 256, as memmove, in 32-byte moves; returns 0.
 VEL_AVX2 int CopyAbove256Avx2(unsigned char *to, const unsigned char *from, size_t n) {
   using short_copy::Zero;
-  if (__builtin_expect(n <= 512, 1)) {  // all sixteen registers, without a loop
-    avx2::Pieces(to, from, n, std::make_index_sequence<8>{});
-    return Zero<42>();
-  }
   if (__builtin_expect(n <= kAvx2CopyMax, 1)) {
     avx2::Blocks(to, from, n);
     return Zero<43>();
