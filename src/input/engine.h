@@ -327,34 +327,28 @@ template <typename Char>
       // last character and accumulator in memory for every digit, for every
       // base, width and size.  Written out per base: one routine for both (a
       // template lambda) cost gcc's AArch64 code 40 to 80 instructions a
-      // scan, a sixth to a quarter of "%d" and "%x".  Whether a digit was
-      // seen is known from the position but past the window's end, where a
-      // flag of the slow loop's own says it (a flag live across the whole
-      // element cost x86-64 a spill and a fifth of "%d").
+      // scan, a sixth to a quarter of "%d" and "%x".  The first digit is
+      // tested before the run, so that nothing of it stays live across the
+      // run (a flag or a start position there cost x86-64 spills and a
+      // fifth of "%d").
       if (conversion != 'x' && conversion != 'X') {
+        if (!IsNumberDigit<NumberBase::kDecimal>(c)) {
+          last = c;
+          return finish(ScanEnd::kMatchFailure);
+        }
         // No run of 19 digits passes 64 bits: those are taken without the test.
-        const char *const first = pos;
         const char *const quick = static_cast<size_t>(end - pos) > 19 * kUnit ? pos + 19 * kUnit : end;
-        while (pos != quick && IsNumberDigit<NumberBase::kDecimal>(c = Source::Decode(pos))) {
+        do {
           m = m * 10 + (static_cast<uint32_t>(c) - '0');
           pos += kUnit;
-        }
+        } while (pos != quick && IsNumberDigit<NumberBase::kDecimal>(c = Source::Decode(pos)));
         if (pos == quick) {
-          bool any = pos != first;
           for (;;) {
             if (!peek(&c)) return backOut();
             if (!IsNumberDigit<NumberBase::kDecimal>(c)) break;
             m = DecimalAccumulate(m, c, &over);
             pos += kUnit;
-            any = true;
           }
-          if (!any) {
-            last = c;
-            return finish(ScanEnd::kMatchFailure);
-          }
-        } else if (pos == first) {
-          last = c;
-          return finish(ScanEnd::kMatchFailure);
         }
       } else {
         bool zero = false;  // a lone "0": a digit
@@ -368,28 +362,24 @@ template <typename Char>
             zero = true;
           }
         }
+        uint32_t v = HexValueOf(c);
+        if (v >= 16 && !zero) {
+          last = c;
+          return finish(ScanEnd::kMatchFailure);
+        }
         // No run of 16 digits passes 64 bits: those are taken without the test.
-        const char *const first = pos;
         const char *const quick = static_cast<size_t>(end - pos) > 16 * kUnit ? pos + 16 * kUnit : end;
-        for (uint32_t v; pos != quick && VEL_LIKELY((v = HexValueOf(c = Source::Decode(pos))) < 16); pos += kUnit) {
+        for (; pos != quick && VEL_LIKELY(v < 16); v = HexValueOf(c = Source::Decode(pos))) {
           m = m * 16 + v;
+          pos += kUnit;
         }
         if (pos == quick) {
-          bool any = zero || pos != first;
           for (;;) {
             if (!peek(&c)) return backOut();
             if (!IsNumberDigit<NumberBase::kHex>(c)) break;
             m = HexAccumulate(m, c, &over);
             pos += kUnit;
-            any = true;
           }
-          if (!any) {
-            last = c;
-            return finish(ScanEnd::kMatchFailure);
-          }
-        } else if (pos == first && !zero) {
-          last = c;
-          return finish(ScanEnd::kMatchFailure);
         }
       }
       last = c;
@@ -543,13 +533,17 @@ template <typename Char>
       p.cursor = s.cursor;
       p.args = s.args;
       p.lastWindow = s.in.source == nullptr;
+      // Every element here begins with a read, so an empty window is
+      // refilled before the loop sees it.
       for (;;) {
+        if (p.in.pos == p.in.end && !p.lastWindow) {
+          const Window w = RefillWindow<Char>(p.in.source, p.in.pos, p.in.stage);
+          p.in.pos = w.pos;
+          p.in.end = w.end;
+          p.lastWindow = w.pos == w.end;
+        }
         RunElements<Char>(nullptr, nullptr, nullptr, nullptr, &p);
         if (p.stop != ElementStop::kRefill) break;
-        const Window w = RefillWindow<Char>(p.in.source, p.in.pos, p.in.stage);
-        p.in.pos = w.pos;
-        p.in.end = w.end;
-        p.lastWindow = w.pos == w.end;
       }
       s.in.pos = p.in.pos;
       s.in.end = p.in.end;
