@@ -300,12 +300,17 @@ template <typename Char>
           return finish(ScanEnd::kMatchFailure);
         }
         *out++ = static_cast<Char>(c);
-        if (!peek(&c)) {
+        if (pos == end) break;
+        c = Source::Decode(pos);
+      } while (c != -1 && !IsAsciiSpace(static_cast<uint32_t>(c)));
+      if (pos == end) {  // the window's end, tested once after the copy
+        if (owner != nullptr && !owner->lastWindow) {
           cursor = at + 1;
           owner->text = {start, out, full};
           return leave(ElementStop::kTextRest);
         }
-      } while (c != -1 && !IsAsciiSpace(static_cast<uint32_t>(c)));
+        c = -1;
+      }
       *out = 0;
       last = c;
     } else {
