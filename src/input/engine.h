@@ -374,9 +374,11 @@ template <typename Char>
         }
         // No run of 16 digits passes 64 bits: those are taken without the test.
         const char *const quick = static_cast<size_t>(end - pos) > 16 * kUnit ? pos + 16 * kUnit : end;
-        for (; pos != quick && VEL_LIKELY(v < 16); v = HexValueOf(c = Source::Decode(pos))) {
-          m = m * 16 + v;
-          pos += kUnit;
+        if (v < 16) {  // (c a digit: pos is inside the window)
+          do {
+            m = m * 16 + v;
+            pos += kUnit;
+          } while (pos != quick && VEL_LIKELY((v = HexValueOf(c = Source::Decode(pos))) < 16));
         }
         if (pos == quick) {
           for (;;) {
