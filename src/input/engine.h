@@ -192,17 +192,32 @@ template <typename Char>
   const auto countAt = [&]() __attribute__((always_inline)) {
     return static_cast<int>(static_cast<unsigned>(base + reinterpret_cast<uintptr_t>(pos) / kUnit));
   };
-  // The unit at pos into *c, -1 at the end of input (the wide unit
-  // 0xFFFFFFFF included, never stepped over); false at a file window's end.
-  // Reading it is a take, stepping pos over it keeps it.
-  const auto peek = [&](int *c) __attribute__((always_inline)) {
-    if (VEL_UNLIKELY(pos == end)) {
-      if (owner != nullptr && !owner->lastWindow) return false;
-      *c = -1;
-      return true;
+  // The unit at pos, -1 at the window's end (and for the wide unit
+  // 0xFFFFFFFF, the end of input, never stepped over).  Reading it is a
+  // take, stepping pos over it keeps it.  Where -1 ends something, `cut`
+  // tells a file window's end from the input's: the test costs nothing
+  // on the way of the units.
+  const auto peek = [&]() __attribute__((always_inline)) { return pos == end ? -1 : Source::Decode(pos); };
+  // Steps pos over white space; the unit after it as peek gives it.  The
+  // narrow run counts its length (gcc's AArch64 code for the pointer loop
+  // kept pos twice and a flag, 6 instructions an element of "%d %d"); the
+  // wide one, whose test may call iswspace, keeps the pointer.
+  const auto skipSpace = [&]() __attribute__((always_inline)) {
+    int c;
+    if constexpr (sizeof(Char) == 1) {
+      const size_t n = static_cast<size_t>(end - pos);
+      size_t k = 0;
+      c = -1;
+      while (k != n && Traits::IsInputSpace(c = Source::Decode(pos + k))) ++k;
+      if (k == n) c = -1;
+      pos += k;
+    } else {
+      while (Traits::IsInputSpace(c = peek())) pos += kUnit;
     }
-    *c = Source::Decode(pos);
-    return true;
+    return c;
+  };
+  const auto cut = [&]() __attribute__((always_inline)) {
+    return pos == end && owner != nullptr && !owner->lastWindow;
   };
   const auto store = [&]() __attribute__((always_inline)) {
     owner->in.pos = pos;
@@ -228,12 +243,8 @@ template <typename Char>
     if (f == 0) return finish(ScanEnd::kFormatEnd);
 
     if (Traits::IsFormatSpace(f)) {
-      int c;
-      for (;;) {
-        if (!peek(&c)) return leave(ElementStop::kRefill);
-        if (!Traits::IsInputSpace(c)) break;
-        pos += kUnit;
-      }
+      const int c = skipSpace();
+      if (VEL_UNLIKELY(c == -1) && cut()) return leave(ElementStop::kRefill);
       last = c;
       do {
         ++cursor;
@@ -242,8 +253,13 @@ template <typename Char>
     }
 
     if (f != '%') {
-      if (!peek(&last)) return leave(ElementStop::kRefill);
-      if (!Traits::Matches(last, f)) return finish(ScanEnd::kMatchFailure);
+      const int c = peek();
+      if (!Traits::Matches(c, f)) {
+        if (c == -1 && cut()) return leave(ElementStop::kRefill);
+        last = c;
+        return finish(ScanEnd::kMatchFailure);
+      }
+      last = c;
       pos += kUnit;
       ++cursor;
       continue;
@@ -271,14 +287,12 @@ template <typename Char>
       }
     }
 
-    int c;
-    for (;;) {
-      if (!peek(&c)) return leave(ElementStop::kRefill);
-      if (!Traits::IsInputSpace(c)) break;
-      pos += kUnit;
-    }
+    int c = skipSpace();
     last = c;
-    if (c == -1) return finish(ScanEnd::kMatchFailure);
+    if (c == -1) {
+      if (cut()) return leave(ElementStop::kRefill);
+      return finish(ScanEnd::kMatchFailure);
+    }
     // From here on the element has begun: a file window's end steps back to here.
     const char *const begun = pos;
 
@@ -300,16 +314,12 @@ template <typename Char>
           return finish(ScanEnd::kMatchFailure);
         }
         *out++ = static_cast<Char>(c);
-        if (pos == end) break;
-        c = Source::Decode(pos);
+        c = peek();
       } while (c != -1 && !IsAsciiSpace(static_cast<uint32_t>(c)));
-      if (pos == end) {  // the window's end, tested once after the copy
-        if (owner != nullptr && !owner->lastWindow) {
-          cursor = at + 1;
-          owner->text = {start, out, full};
-          return leave(ElementStop::kTextRest);
-        }
-        c = -1;
+      if (c == -1 && cut()) {
+        cursor = at + 1;
+        owner->text = {start, out, full};
+        return leave(ElementStop::kTextRest);
       }
       *out = 0;
       last = c;
@@ -321,7 +331,7 @@ template <typename Char>
       const bool negative = c == '-';
       if (c == '+' || c == '-') {
         pos += kUnit;
-        if (!peek(&c)) return backOut();
+        c = peek();
       }
       uint64_t m = 0;
       bool over = false;
@@ -338,6 +348,7 @@ template <typename Char>
       // fifth of "%d").
       if (conversion != 'x' && conversion != 'X') {
         if (!IsNumberDigit<NumberBase::kDecimal>(c)) {
+          if (c == -1 && cut()) return backOut();
           last = c;
           return finish(ScanEnd::kMatchFailure);
         }
@@ -348,27 +359,27 @@ template <typename Char>
           pos += kUnit;
         } while (pos != quick && IsNumberDigit<NumberBase::kDecimal>(c = Source::Decode(pos)));
         if (pos == quick) {
-          for (;;) {
-            if (!peek(&c)) return backOut();
-            if (!IsNumberDigit<NumberBase::kDecimal>(c)) break;
+          while (IsNumberDigit<NumberBase::kDecimal>(c = peek())) {
             m = DecimalAccumulate(m, c, &over);
             pos += kUnit;
           }
+          if (c == -1 && cut()) return backOut();
         }
       } else {
         bool zero = false;  // a lone "0": a digit
         if (c == '0') {  // a "0x" prefix, or the digit 0
           pos += kUnit;
-          if (!peek(&c)) return backOut();
+          c = peek();
           if (c == 'x' || c == 'X') {
             pos += kUnit;
-            if (!peek(&c)) return backOut();
+            c = peek();
           } else {
             zero = true;
           }
         }
         uint32_t v = HexValueOf(c);
         if (v >= 16 && !zero) {
+          if (c == -1 && cut()) return backOut();
           last = c;
           return finish(ScanEnd::kMatchFailure);
         }
@@ -381,12 +392,11 @@ template <typename Char>
           } while (pos != quick && VEL_LIKELY((v = HexValueOf(c = Source::Decode(pos))) < 16));
         }
         if (pos == quick) {
-          for (;;) {
-            if (!peek(&c)) return backOut();
-            if (!IsNumberDigit<NumberBase::kHex>(c)) break;
+          while (IsNumberDigit<NumberBase::kHex>(c = peek())) {
             m = HexAccumulate(m, c, &over);
             pos += kUnit;
           }
+          if (c == -1 && cut()) return backOut();
         }
       }
       last = c;
