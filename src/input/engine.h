@@ -287,7 +287,13 @@ template <typename Char>
       }
     }
 
-    int c = skipSpace();
+    int c;
+    if constexpr (sizeof(Char) == 1) {
+      c = peek();  // (most conversions start at once: no run set up for them)
+      if (Traits::IsInputSpace(c)) c = skipSpace();
+    } else {
+      c = skipSpace();
+    }
     last = c;
     if (c == -1) {
       if (cut()) return leave(ElementStop::kRefill);
