@@ -8,13 +8,15 @@
 //   end in registers and takes white space, literal text and the simple
 //   directives -- the bare %d %u %x %X, %s (%ls wide) and, on a string, the
 //   narrow %[ with or without a width -- with no directive record.  It
-//   refills the window only at its end (a string's answers the end of
-//   input), so it reads strings and files alike.
+//   never refills the window, and so calls nothing on its way: a string's
+//   window end is the end of input, at a file window's end it hands back.
+//   One copy reads strings and files alike.
 // - RunDirectives owns what the other directives need: the directive
 //   record, the float text, the wide set's bitmap and the file's staged
 //   unit.  It runs each such directive (the conversions of scan_integer.h,
-//   text.h and float_text.h) and hands every stretch of simple elements to
-//   RunElements, the window passing between them in a small record.
+//   text.h and float_text.h), refills a file's window, and hands every
+//   stretch of simple elements to RunElements, the window passing between
+//   them in a small record.
 // A string scan whose format holds simple elements alone never enters
 // RunDirectives: no record, no frame for it.
 #pragma once
@@ -194,9 +196,9 @@ template <typename Char>
   };
   // The unit at pos, -1 at the window's end (and for the wide unit
   // 0xFFFFFFFF, the end of input, never stepped over).  Reading it is a
-  // take, stepping pos over it keeps it.  Where -1 ends something, `cut`
-  // tells a file window's end from the input's: the test costs nothing
-  // on the way of the units.
+  // take, stepping pos over it keeps it.  Only where a -1 ends something
+  // does `cut` tell a file window's end from the input's, so that the
+  // test costs nothing on the way of the units.
   const auto peek = [&]() __attribute__((always_inline)) { return pos == end ? -1 : Source::Decode(pos); };
   // Steps pos over white space; the unit after it as peek gives it.  The
   // narrow run counts its length (gcc's AArch64 code for the pointer loop
@@ -216,6 +218,7 @@ template <typename Char>
     }
     return c;
   };
+  // At a file window's end, more may follow.
   const auto cut = [&]() __attribute__((always_inline)) {
     return pos == end && owner != nullptr && !owner->lastWindow;
   };
