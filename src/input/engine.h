@@ -8,13 +8,15 @@
 //   end in registers and takes white space, literal text and the simple
 //   directives -- the bare %d %u %x %X, %s (%ls wide) and, on a string, the
 //   narrow %[ with or without a width -- with no directive record.  It
-//   refills the window only at its end (a string's answers the end of
-//   input), so it reads strings and files alike.
+//   never refills the window, and so calls nothing on its way: a string's
+//   window end is the end of input, at a file window's end it hands back.
+//   One copy reads strings and files alike.
 // - RunDirectives owns what the other directives need: the directive
 //   record, the float text, the wide set's bitmap and the file's staged
 //   unit.  It runs each such directive (the conversions of scan_integer.h,
-//   text.h and float_text.h) and hands every stretch of simple elements to
-//   RunElements, the window passing between them in a small record.
+//   text.h and float_text.h), refills a file's window, and hands every
+//   stretch of simple elements to RunElements, the window passing between
+//   them in a small record.
 // A string scan whose format holds simple elements alone never enters
 // RunDirectives: no record, no frame for it.
 #pragma once
@@ -104,9 +106,20 @@ template <typename Char>
   return SimpleConversion<true>(&at, &width) != 0;
 }
 
+// Why RunElements handed a file scan back to RunDirectives, which refills
+// the window alone: no call in the element loop, so that its values stay in
+// registers no call clobbers (a refill call there cost x86-64 callee-saved
+// pushes and spills in the digit runs, a tenth of "%d").
+enum class ElementStop : uint8_t {
+  kEnded,      // the scan ended: `end` says how
+  kDirective,  // at `cursor`, a directive for RunDirectives
+  kRefill,     // the window ended between elements or in white space: refill, then come back
+  kTextRest,   // a %s reached the window's end: its copy goes on into text.out
+};
+
 // What passes between RunDirectives and RunElements: the window and where
-// the scan stands.  `ended` and `end` say how RunElements stopped: at the
-// end of the scan, or (ended false) at a directive of RunDirectives.
+// the scan stands.  lastWindow: the window's end is the input's end (a
+// string's window, or a refill that found nothing).
 template <typename Char>
 struct ScanProgress {
   ScanInput<Char> in;
@@ -116,8 +129,14 @@ struct ScanProgress {
   int completed;
   const Char *cursor;
   va_list *args;
-  bool ended;
+  bool lastWindow;
+  ElementStop stop;
   ScanEnd end;
+  struct {
+    Char *start;  // the destination
+    Char *out;    // where the next unit goes
+    Char *full;   // where only the terminator fits
+  } text;
 };
 
 // The counters of a scan handed from RunElements to RunDirectives, two
@@ -137,24 +156,19 @@ template <typename Char>
 // The element loop.  With no owner: a string scan [pos, end) from the start
 // of `format`, which ends here or goes on in RunDirectives at the first
 // directive this loop does not take; returns the scan's result.  With an
-// owner (RunDirectives): the scan from where the owner stands, back to it at
-// such a directive or at the end (the return value is then not used).
+// owner (RunDirectives): the scan from where the owner stands, back to it
+// with the reason in owner->stop (the return value is then not used).
 //
-// kOwned: built for the owner's calls alone (kSplitElementLoop).  On x86-64
-// a string scan's loop then holds no refill call, whose clobbered registers
-// cost it callee-saved pushes and spills (a tenth of "%d", more of "%x" and
-// "%lf"); on AArch64, with more registers, one loop for both counts fewer
-// instructions for a run of directives.
-#if defined(__x86_64__)
-inline constexpr bool kSplitElementLoop = true;
-#else
-inline constexpr bool kSplitElementLoop = false;
-#endif
-
-template <typename Char, bool kOwned>
+// The loop never refills: a string's window end is the end of input, one
+// test at the window's end.  A file window's end between elements or in
+// white space (whose skip resumes) asks the owner for a refill; inside an
+// integer, pos steps back to where its conversion began, still inside the
+// window with nothing of it taken from the stream, and the owner runs it
+// through ScanInteger; inside a %s, whose arguments are taken, the owner
+// goes on with the copy.
+template <typename Char>
 [[gnu::noinline]] int RunElements(const char *pos, const char *end, const Char *format, va_list *args,
                                   ScanProgress<Char> *owner) {
-  const bool owned = kSplitElementLoop ? kOwned : owner != nullptr;
   using Traits = ScanTraits<Char>;
   using Source = SourceTraits<Char>;
   constexpr size_t kUnit = sizeof(Char);
@@ -162,7 +176,7 @@ template <typename Char, bool kOwned>
   int last = 0;
   int count = 0;
   int assigned = 0;
-  if (owned) {
+  if (owner != nullptr) {
     pos = owner->in.pos;
     end = owner->in.end;
     cursor = owner->cursor;
@@ -171,28 +185,42 @@ template <typename Char, bool kOwned>
     count = owner->readCount;
     assigned = owner->assigned;
   }
-  // Few registers live across the loop, so that it saves few: the count of
-  // units read is base + pos / kUnit (exact, as a window's units all share
-  // their alignment); every element here that completes also assigns, so
-  // the completed count is the owner's plus what assigned gained (a fresh
-  // scan's completed is its assigned); the source is looked up in the
-  // owner's record at the window's end.
-  uint64_t base = static_cast<unsigned>(count) - reinterpret_cast<uintptr_t>(pos) / kUnit;
+  // Few registers live across the loop: the count of units read is base +
+  // pos / kUnit (exact, as a window's units all share their alignment);
+  // every element here that completes also assigns, so the completed count
+  // is the owner's plus what assigned gained (a fresh scan's completed is
+  // its assigned).
+  const uint64_t base = static_cast<unsigned>(count) - reinterpret_cast<uintptr_t>(pos) / kUnit;
   const auto countAt = [&]() __attribute__((always_inline)) {
     return static_cast<int>(static_cast<unsigned>(base + reinterpret_cast<uintptr_t>(pos) / kUnit));
   };
-  // The unit at pos, -1 at the end (the wide unit 0xFFFFFFFF included, never
-  // stepped over).  Reading it is a take, stepping pos over it keeps it.
-  const auto peek = [&]() __attribute__((always_inline)) {
-    if (VEL_UNLIKELY(pos == end)) {
-      if (!owned || owner->in.source == nullptr) return -1;  // a string's window
-      const Window w = RefillWindow<Char>(owner->in.source, pos, owner->in.stage);
-      base += reinterpret_cast<uintptr_t>(pos) / kUnit - reinterpret_cast<uintptr_t>(w.pos) / kUnit;
-      pos = w.pos;
-      end = w.end;
-      if (pos == end) return -1;
+  // The unit at pos, -1 at the window's end (and for the wide unit
+  // 0xFFFFFFFF, the end of input, never stepped over).  Reading it is a
+  // take, stepping pos over it keeps it.  Only where a -1 ends something
+  // does `cut` tell a file window's end from the input's, so that the
+  // test costs nothing on the way of the units.
+  const auto peek = [&]() __attribute__((always_inline)) { return pos == end ? -1 : Source::Decode(pos); };
+  // Steps pos over white space; the unit after it as peek gives it.  The
+  // narrow run counts its length (gcc's AArch64 code for the pointer loop
+  // kept pos twice and a flag, 6 instructions an element of "%d %d"); the
+  // wide one, whose test may call iswspace, keeps the pointer.
+  const auto skipSpace = [&]() __attribute__((always_inline)) {
+    int c;
+    if constexpr (sizeof(Char) == 1) {
+      const size_t n = static_cast<size_t>(end - pos);
+      size_t k = 0;
+      c = -1;
+      while (k != n && Traits::IsInputSpace(c = Source::Decode(pos + k))) ++k;
+      if (k == n) c = -1;
+      pos += k;
+    } else {
+      while (Traits::IsInputSpace(c = peek())) pos += kUnit;
     }
-    return Source::Decode(pos);
+    return c;
+  };
+  // At a file window's end, more may follow.
+  const auto cut = [&]() __attribute__((always_inline)) {
+    return pos == end && owner != nullptr && !owner->lastWindow;
   };
   const auto store = [&]() __attribute__((always_inline)) {
     owner->in.pos = pos;
@@ -203,20 +231,23 @@ template <typename Char, bool kOwned>
     owner->completed += assigned - owner->assigned;
     owner->assigned = assigned;
   };
-  const auto finish = [&](ScanEnd how) __attribute__((always_inline)) {
-    if (!owned) return ScanResult(how, last, assigned, assigned);
+  const auto leave = [&](ElementStop why) __attribute__((always_inline)) {
     store();
-    owner->ended = true;
-    owner->end = how;
+    owner->stop = why;
     return 0;
+  };
+  const auto finish = [&](ScanEnd how) __attribute__((always_inline)) {
+    if (owner == nullptr) return ScanResult(how, last, assigned, assigned);
+    owner->end = how;
+    return leave(ElementStop::kEnded);
   };
   for (;;) {
     const uint32_t f = Unit(*cursor);
     if (f == 0) return finish(ScanEnd::kFormatEnd);
 
     if (Traits::IsFormatSpace(f)) {
-      int c;
-      while (Traits::IsInputSpace(c = peek())) pos += kUnit;
+      const int c = skipSpace();
+      if (VEL_UNLIKELY(c == -1) && cut()) return leave(ElementStop::kRefill);
       last = c;
       do {
         ++cursor;
@@ -225,8 +256,13 @@ template <typename Char, bool kOwned>
     }
 
     if (f != '%') {
-      last = peek();
-      if (!Traits::Matches(last, f)) return finish(ScanEnd::kMatchFailure);
+      const int c = peek();
+      if (!Traits::Matches(c, f)) {
+        if (c == -1 && cut()) return leave(ElementStop::kRefill);
+        last = c;
+        return finish(ScanEnd::kMatchFailure);
+      }
+      last = c;
       pos += kUnit;
       ++cursor;
       continue;
@@ -235,12 +271,8 @@ template <typename Char, bool kOwned>
     const Char *at = cursor + 1;
     unsigned width = 0;
     const uint32_t conversion = SimpleConversion(&at, &width);
-    if (conversion == 0 || (conversion == '[' && owned && owner->in.source != nullptr)) {
-      if (owned) {
-        store();
-        owner->ended = false;
-        return 0;
-      }
+    if (conversion == 0 || (conversion == '[' && owner != nullptr && owner->in.source != nullptr)) {
+      if (owner != nullptr) return leave(ElementStop::kDirective);
       return RunDirectives<Char>(nullptr, pos, end, cursor, args,
                                  ScanCounts{last, countAt(), assigned, assigned});
     }
@@ -259,9 +291,19 @@ template <typename Char, bool kOwned>
     }
 
     int c;
-    while (Traits::IsInputSpace(c = peek())) pos += kUnit;
+    if constexpr (sizeof(Char) == 1) {
+      c = peek();  // (most conversions start at once: no run set up for them)
+      if (Traits::IsInputSpace(c)) c = skipSpace();
+    } else {
+      c = skipSpace();
+    }
     last = c;
-    if (c == -1) return finish(ScanEnd::kMatchFailure);
+    if (c == -1) {
+      if (cut()) return leave(ElementStop::kRefill);
+      return finish(ScanEnd::kMatchFailure);
+    }
+    // From here on the element has begun: a file window's end steps back to here.
+    const char *const begun = pos;
 
     if (conversion == 's') {
       Char *const start = static_cast<Char *>(va_arg(*args, void *));
@@ -283,9 +325,18 @@ template <typename Char, bool kOwned>
         *out++ = static_cast<Char>(c);
         c = peek();
       } while (c != -1 && !IsAsciiSpace(static_cast<uint32_t>(c)));
+      if (c == -1 && cut()) {
+        cursor = at + 1;
+        owner->text = {start, out, full};
+        return leave(ElementStop::kTextRest);
+      }
       *out = 0;
       last = c;
     } else {
+      const auto backOut = [&]() __attribute__((always_inline)) {
+        pos = begun;
+        return leave(ElementStop::kDirective);
+      };
       const bool negative = c == '-';
       if (c == '+' || c == '-') {
         pos += kUnit;
@@ -300,34 +351,28 @@ template <typename Char, bool kOwned>
       // last character and accumulator in memory for every digit, for every
       // base, width and size.  Written out per base: one routine for both (a
       // template lambda) cost gcc's AArch64 code 40 to 80 instructions a
-      // scan, a sixth to a quarter of "%d" and "%x".  Whether a digit was
-      // seen is known from the position but past the window's end, where a
-      // flag of the slow loop's own says it (a flag live across the whole
-      // element cost x86-64 a spill and a fifth of "%d").
+      // scan, a sixth to a quarter of "%d" and "%x".  The first digit is
+      // tested before the run, so that nothing of it stays live across the
+      // run (a flag or a start position there cost x86-64 spills and a
+      // fifth of "%d").
       if (conversion != 'x' && conversion != 'X') {
-        // No run of 19 digits passes 64 bits: those are taken without the test.
-        const char *const first = pos;
-        const char *const quick = static_cast<size_t>(end - pos) > 19 * kUnit ? pos + 19 * kUnit : end;
-        while (pos != quick && IsNumberDigit<NumberBase::kDecimal>(c = Source::Decode(pos))) {
-          m = m * 10 + (static_cast<uint32_t>(c) - '0');
-          pos += kUnit;
-        }
-        if (pos == quick) {
-          bool any = pos != first;
-          c = peek();
-          while (IsNumberDigit<NumberBase::kDecimal>(c)) {
-            m = DecimalAccumulate(m, c, &over);
-            pos += kUnit;
-            any = true;
-            c = peek();
-          }
-          if (!any) {
-            last = c;
-            return finish(ScanEnd::kMatchFailure);
-          }
-        } else if (pos == first) {
+        if (!IsNumberDigit<NumberBase::kDecimal>(c)) {
+          if (c == -1 && cut()) return backOut();
           last = c;
           return finish(ScanEnd::kMatchFailure);
+        }
+        // No run of 19 digits passes 64 bits: those are taken without the test.
+        const char *const quick = static_cast<size_t>(end - pos) > 19 * kUnit ? pos + 19 * kUnit : end;
+        do {
+          m = m * 10 + (static_cast<uint32_t>(c) - '0');
+          pos += kUnit;
+        } while (pos != quick && IsNumberDigit<NumberBase::kDecimal>(c = Source::Decode(pos)));
+        if (pos == quick) {
+          while (IsNumberDigit<NumberBase::kDecimal>(c = peek())) {
+            m = DecimalAccumulate(m, c, &over);
+            pos += kUnit;
+          }
+          if (c == -1 && cut()) return backOut();
         }
       } else {
         bool zero = false;  // a lone "0": a digit
@@ -341,28 +386,26 @@ template <typename Char, bool kOwned>
             zero = true;
           }
         }
-        // No run of 16 digits passes 64 bits: those are taken without the test.
-        const char *const first = pos;
-        const char *const quick = static_cast<size_t>(end - pos) > 16 * kUnit ? pos + 16 * kUnit : end;
-        for (uint32_t v; pos != quick && VEL_LIKELY((v = HexValueOf(c = Source::Decode(pos))) < 16); pos += kUnit) {
-          m = m * 16 + v;
-        }
-        if (pos == quick) {
-          bool any = zero || pos != first;
-          c = peek();
-          while (IsNumberDigit<NumberBase::kHex>(c)) {
-            m = HexAccumulate(m, c, &over);
-            pos += kUnit;
-            any = true;
-            c = peek();
-          }
-          if (!any) {
-            last = c;
-            return finish(ScanEnd::kMatchFailure);
-          }
-        } else if (pos == first && !zero) {
+        uint32_t v = HexValueOf(c);
+        if (v >= 16 && !zero) {
+          if (c == -1 && cut()) return backOut();
           last = c;
           return finish(ScanEnd::kMatchFailure);
+        }
+        // No run of 16 digits passes 64 bits: those are taken without the test.
+        const char *const quick = static_cast<size_t>(end - pos) > 16 * kUnit ? pos + 16 * kUnit : end;
+        if (v < 16) {  // (c a digit: pos is inside the window)
+          do {
+            m = m * 16 + v;
+            pos += kUnit;
+          } while (pos != quick && VEL_LIKELY((v = HexValueOf(c = Source::Decode(pos))) < 16));
+        }
+        if (pos == quick) {
+          while (IsNumberDigit<NumberBase::kHex>(c = peek())) {
+            m = HexAccumulate(m, c, &over);
+            pos += kUnit;
+          }
+          if (c == -1 && cut()) return backOut();
         }
       }
       last = c;
@@ -507,9 +550,27 @@ template <typename Char>
       break;
     }
     if (IsSimpleElement(s.cursor, s.in.source == nullptr)) {
-      ScanProgress<Char> p{s.in, d.lastChar, d.readCount, assigned, completed, s.cursor, s.args, false,
-                           ScanEnd::kFormatEnd};
-      RunElements<Char, true>(nullptr, nullptr, nullptr, nullptr, &p);
+      ScanProgress<Char> p;
+      p.in = s.in;
+      p.lastChar = d.lastChar;
+      p.readCount = d.readCount;
+      p.assigned = assigned;
+      p.completed = completed;
+      p.cursor = s.cursor;
+      p.args = s.args;
+      p.lastWindow = s.in.source == nullptr;
+      // Every element here begins with a read, so an empty window is
+      // refilled before the loop sees it.
+      for (;;) {
+        if (p.in.pos == p.in.end && !p.lastWindow) {
+          const Window w = RefillWindow<Char>(p.in.source, p.in.pos, p.in.stage);
+          p.in.pos = w.pos;
+          p.in.end = w.end;
+          p.lastWindow = w.pos == w.end;
+        }
+        RunElements<Char>(nullptr, nullptr, nullptr, nullptr, &p);
+        if (p.stop != ElementStop::kRefill) break;
+      }
       s.in.pos = p.in.pos;
       s.in.end = p.in.end;
       s.cursor = p.cursor;
@@ -517,9 +578,23 @@ template <typename Char>
       d.readCount = p.readCount;
       assigned = p.assigned;
       completed = p.completed;
-      if (p.ended) {
+      if (p.stop == ElementStop::kEnded) {
         how = p.end;
         break;
+      }
+      if (p.stop == ElementStop::kTextRest) {  // the bare %s's copy, past the window's end
+        ResetScanDirective(&d);
+        d.conversion = 's';
+        d.charKind = sizeof(Char) == 1 ? -1 : 1;
+        d.destination = p.text.out;
+        d.roomLeft = static_cast<size_t>(p.text.full - p.text.out);
+        if (ReadTextField<Char, 's'>(s.in, d, p.text.start, nullptr) != Outcome::kStored) {
+          how = ScanEnd::kMatchFailure;
+          break;
+        }
+        ++assigned;
+        ++completed;
+        continue;
       }
     }
 
@@ -551,7 +626,7 @@ template <typename Char>
                                                va_list *args) {
   const char *const pos = reinterpret_cast<const char *>(input);
   const char *const end = pos + bytes / sizeof(Char) * sizeof(Char);
-  if (MayBeSimpleElement(format)) return RunElements<Char, !kSplitElementLoop>(pos, end, format, args, nullptr);
+  if (MayBeSimpleElement(format)) return RunElements<Char>(pos, end, format, args, nullptr);
   return RunDirectives<Char>(nullptr, pos, end, format, args, ScanCounts{});
 }
 

@@ -20,15 +20,10 @@ template <typename Char>
   return VelGetChar<Char>(source, &count);
 }
 
-#if defined(VEL_GLIBC_STREAMS)
 // glibc's getc_unlocked reads the stream's buffer from _IO_read_ptr to
-// _IO_read_end: a seekable file's window is that buffer itself, and moving
-// _IO_read_ptr to the window's position is what those getc_unlocked calls
-// (and an ungetc of the last one) would have left.
-inline constexpr bool kStreamWindow = true;
-#else
-inline constexpr bool kStreamWindow = false;
-#endif
+// _IO_read_end (VEL_GLIBC_STREAMS): a seekable file's window is that buffer
+// itself, and moving _IO_read_ptr to the window's position is what those
+// getc_unlocked calls (and an ungetc of the last one) would have left.
 
 // A window after a refill; empty at the end of input.
 struct Window {
@@ -49,32 +44,52 @@ inline void CommitStreamWindow(ScanSource *source, const char *pos) {
   source->readPos = nullptr;
 }
 
+#if defined(VEL_GLIBC_STREAMS)
+// The unread bytes of a locked seekable file's buffer as a window, empty
+// where they hold no whole unit or where a unit given back waits.
+template <typename Char>
+[[gnu::always_inline]] inline Window StreamBufferWindow(ScanSource *source) {
+  constexpr size_t kUnit = sizeof(Char);
+  constexpr uint32_t kLocked = SOURCE_FILE_BUFFERED | SOURCE_BUFFER_FILLED;
+  FILE *const file = source->file;
+  if ((source->modeBits & kLocked) != kLocked || source->unreadBytes != 0 ||
+      file->_IO_read_end - file->_IO_read_ptr < static_cast<long>(kUnit)) {
+    return {nullptr, nullptr};
+  }
+  const char *const first = file->_IO_read_ptr;
+  const size_t units = static_cast<size_t>(file->_IO_read_end - first) / kUnit;
+  source->readPos = first;
+  return {first, first + units * kUnit};
+}
+#endif
+
 // The window of a file or direct scan once [pos, end) is used up.  A locked
 // seekable file with whole units in its buffer gives the buffer; the first
-// read of a scan (which locks the stream and drops a byte-order mark), a
-// unit that straddles the buffer's end, a refill of the buffer and every
-// direct stream give one unit through the source, into *stage.
+// read of a scan (which locks the stream and drops a byte-order mark) and a
+// refill of the buffer read one unit through the source, which, still in
+// the buffer just behind its read pointer, is stepped back over so that the
+// window is the buffer again.  A unit that straddles the buffer's end and
+// every unit of a direct stream or of the portable build come into *stage.
 template <typename Char>
 [[gnu::noinline, gnu::cold]] Window RefillWindow(ScanSource *source, const char *pos, Char *stage) {
   constexpr size_t kUnit = sizeof(Char);
   if (source->readPos != nullptr) CommitStreamWindow(source, pos);
-  if constexpr (kStreamWindow) {
 #if defined(VEL_GLIBC_STREAMS)
-    constexpr uint32_t kLocked = SOURCE_FILE_BUFFERED | SOURCE_BUFFER_FILLED;
-    FILE *const file = source->file;
-    if ((source->modeBits & kLocked) == kLocked && source->unreadBytes == 0 &&
-        file->_IO_read_end - file->_IO_read_ptr >= static_cast<long>(kUnit)) {
-      const char *const first = file->_IO_read_ptr;
-      const size_t units = static_cast<size_t>(file->_IO_read_end - first) / kUnit;
-      source->readPos = first;
-      return {first, first + units * kUnit};
-    }
+  const Window buffered = StreamBufferWindow<Char>(source);
+  if (buffered.pos != nullptr) return buffered;
+  const bool mayStepBack = source->unreadBytes == 0 && (source->modeBits & SOURCE_FILE_BUFFERED) != 0;
 #endif
-  }
   const int c = TakeFromSource<Char>(source);
   if (c == -1) return {pos, pos};
   *stage = static_cast<Char>(c);
   const char *const unit = reinterpret_cast<const char *>(stage);
+#if defined(VEL_GLIBC_STREAMS)
+  if (mayStepBack && (source->modeBits & SOURCE_FILE_BUFFERED) != 0 &&
+      StepBackOver(source->file, reinterpret_cast<const unsigned char *>(unit), kUnit)) {
+    source->consumedBytes -= kUnit;
+    return StreamBufferWindow<Char>(source);  // (it holds the unit at least)
+  }
+#endif
   return {unit, unit + kUnit};
 }
 

@@ -123,19 +123,26 @@ int EngineScan(ScanSource *s, const Char *format, ...) {
   return r;
 }
 
+// A file's buffer: the C library's own, none, or one of this many bytes.
+constexpr int kOwnBuffer = 0;
+constexpr int kNoBuffer = -1;
+
 // The engine over `input` as a string source, or (fromFile) over a file
-// holding its units.
+// holding its units, read through `buffer`.
 template <typename Char>
 Captured<Char> RunEngineOn(const std::basic_string<Char> &input, const std::basic_string<Char> &format,
-                           Shape shape, unsigned size, bool nullFirst, bool fromFile) {
+                           Shape shape, unsigned size, bool nullFirst, bool fromFile, int buffer = kOwnBuffer) {
   Captured<Char> c;
   ScanSource s;
   memset(&s, 0, sizeof s);
+  std::vector<char> bytes(buffer > 0 ? static_cast<size_t>(buffer) : 1);
   FILE *file = nullptr;
   if (fromFile) {
     file = tmpfile();
     EXPECT_NE(file, nullptr);
     if (file == nullptr) return c;
+    if (buffer == kNoBuffer) setvbuf(file, nullptr, _IONBF, 0);
+    if (buffer > 0) setvbuf(file, bytes.data(), _IOFBF, bytes.size());
     fwrite(input.data(), sizeof(Char), input.size(), file);
     rewind(file);
     s.modeBits = SOURCE_FILE_BUFFERED;
@@ -185,6 +192,34 @@ void CompareOne(const std::basic_string<Char> &input, const std::basic_string<Ch
                 [&](auto... a) { return EntryScan(input.c_str(), format.c_str(), a...); });
       EXPECT_EQ(entry.result, want.result < 0 ? -1 : want.result) << at;
       ExpectSameStores(entry, want, at + " entry");
+    }
+  }
+}
+
+// A small buffer ends the window inside white space, literals, signs,
+// prefixes, digit runs and copies (and, wide, inside units): the scan must
+// not see where.
+template <typename Char>
+void CompareBuffers(const std::basic_string<Char> &input, const std::basic_string<Char> &format, Shape shape,
+                    const std::string &what) {
+  for (unsigned size : {1u, 4u, 8u}) {
+    const Captured<Char> want = RunEngineOn(input, format, shape, size, false, true);
+    for (int buffer : {kNoBuffer, 1, 2, 3, 5}) {
+      const std::string at = what + " size " + std::to_string(size) + " buffer " + std::to_string(buffer);
+      const Captured<Char> got = RunEngineOn(input, format, shape, size, false, true, buffer);
+      EXPECT_EQ(got.result, want.result) << at;
+      EXPECT_EQ(got.rest, want.rest) << at;
+      ExpectSameStores(got, want, at);
+    }
+  }
+}
+
+TEST(ScanWindows, SmallFileBuffersSameAsLarge) {
+  for (const Row &row : kRows) {
+    for (const char *input : kInputs) {
+      const std::string what = std::string("\"") + row.format + "\" on \"" + input + "\"";
+      CompareBuffers<char>(input, row.format, row.shape, what);
+      CompareBuffers<wchar_t>(Widen<wchar_t>(input), WidenFormat(row.format), row.shape, what + " (wide)");
     }
   }
 }
