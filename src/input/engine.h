@@ -119,7 +119,9 @@ enum class ElementStop : uint8_t {
 
 // What passes between RunDirectives and RunElements: the window and where
 // the scan stands.  lastWindow: the window's end is the input's end (a
-// string's window, or a refill that found nothing).
+// string's window, or a refill that found nothing).  direct: the string
+// scan of an entry point, whose record is kStringStart, never written; its
+// result is RunElements' return value.
 template <typename Char>
 struct ScanProgress {
   ScanInput<Char> in;
@@ -130,6 +132,7 @@ struct ScanProgress {
   const Char *cursor;
   va_list *args;
   bool lastWindow;
+  bool direct;
   ElementStop stop;
   ScanEnd end;
   struct {
@@ -138,6 +141,19 @@ struct ScanProgress {
     Char *full;   // where only the terminator fits
   } text;
 };
+
+// The record of every string scan that starts in RunElements: nothing read,
+// nothing assigned, the window the whole input.  RunElements reads its
+// counters from a record on every path, so that its entry has no branch.
+template <typename Char>
+constexpr ScanProgress<Char> StringStart() {
+  ScanProgress<Char> p{};
+  p.lastWindow = true;
+  p.direct = true;
+  return p;
+}
+template <typename Char>
+inline constexpr ScanProgress<Char> kStringStart = StringStart<Char>();
 
 // The counters of a scan handed from RunElements to RunDirectives, two
 // words in two registers.
@@ -153,11 +169,12 @@ template <typename Char>
 [[gnu::noinline]] int RunDirectives(ScanSource *source, const char *pos, const char *end, const Char *format,
                                     va_list *args, ScanCounts counts);
 
-// The element loop.  With no owner: a string scan [pos, end) from the start
-// of `format`, which ends here or goes on in RunDirectives at the first
-// directive this loop does not take; returns the scan's result.  With an
-// owner (RunDirectives): the scan from where the owner stands, back to it
-// with the reason in owner->stop (the return value is then not used).
+// The element loop over the window [pos, end) from `format`, the counters
+// and the window's kind in *from.  A direct string scan (kStringStart) ends
+// here or goes on in RunDirectives at the first directive this loop does
+// not take, and returns the scan's result.  Else the owner is RunDirectives:
+// back to it with the reason in owner->stop (the return value is then not
+// used).
 //
 // The loop never refills: a string's window end is the end of input, one
 // test at the window's end.  A file window's end between elements or in
@@ -168,29 +185,24 @@ template <typename Char>
 // goes on with the copy.
 template <typename Char>
 [[gnu::noinline]] int RunElements(const char *pos, const char *end, const Char *format, va_list *args,
-                                  ScanProgress<Char> *owner) {
+                                  ScanProgress<Char> *const from) {
   using Traits = ScanTraits<Char>;
   using Source = SourceTraits<Char>;
   constexpr size_t kUnit = sizeof(Char);
   const Char *cursor = format;
-  int last = 0;
-  int count = 0;
-  int assigned = 0;
-  if (owner != nullptr) {
-    pos = owner->in.pos;
-    end = owner->in.end;
-    cursor = owner->cursor;
-    args = owner->args;
-    last = owner->lastChar;
-    count = owner->readCount;
-    assigned = owner->assigned;
-  }
+  int last = from->lastChar;
+  int assigned = from->assigned;
+  const int count = from->readCount;
+  // The owner and the count's base are read only where the loop leaves or
+  // meets a window's end: kept in the frame, they leave their registers to
+  // the element's values (in registers, x86-64 spilled the position).
+  ScanProgress<Char> *volatile const owner = from;
   // Few registers live across the loop: the count of units read is base +
   // pos / kUnit (exact, as a window's units all share their alignment);
   // every element here that completes also assigns, so the completed count
   // is the owner's plus what assigned gained (a fresh scan's completed is
   // its assigned).
-  const uint64_t base = static_cast<unsigned>(count) - reinterpret_cast<uintptr_t>(pos) / kUnit;
+  volatile const uint64_t base = static_cast<unsigned>(count) - reinterpret_cast<uintptr_t>(pos) / kUnit;
   const auto countAt = [&]() __attribute__((always_inline)) {
     return static_cast<int>(static_cast<unsigned>(base + reinterpret_cast<uintptr_t>(pos) / kUnit));
   };
@@ -220,7 +232,7 @@ template <typename Char>
   };
   // At a file window's end, more may follow.
   const auto cut = [&]() __attribute__((always_inline)) {
-    return pos == end && owner != nullptr && !owner->lastWindow;
+    return pos == end && !owner->lastWindow;
   };
   const auto store = [&]() __attribute__((always_inline)) {
     owner->in.pos = pos;
@@ -237,25 +249,24 @@ template <typename Char>
     return 0;
   };
   const auto finish = [&](ScanEnd how) __attribute__((always_inline)) {
-    if (owner == nullptr) return ScanResult(how, last, assigned, assigned);
+    if (owner->direct) return ScanResult(how, last, assigned, assigned);
     owner->end = how;
     return leave(ElementStop::kEnded);
   };
   for (;;) {
     const uint32_t f = Unit(*cursor);
-    if (f == 0) return finish(ScanEnd::kFormatEnd);
-
-    if (Traits::IsFormatSpace(f)) {
-      const int c = skipSpace();
-      if (VEL_UNLIKELY(c == -1) && cut()) return leave(ElementStop::kRefill);
-      last = c;
-      do {
-        ++cursor;
-      } while (Traits::IsFormatSpace(Unit(*cursor)));
-      continue;
-    }
-
+    // A directive first: one test for the element that does the work.
     if (f != '%') {
+      if (f == 0) return finish(ScanEnd::kFormatEnd);
+      if (Traits::IsFormatSpace(f)) {
+        const int c = skipSpace();
+        if (VEL_UNLIKELY(c == -1) && cut()) return leave(ElementStop::kRefill);
+        last = c;
+        do {
+          ++cursor;
+        } while (Traits::IsFormatSpace(Unit(*cursor)));
+        continue;
+      }
       const int c = peek();
       if (!Traits::Matches(c, f)) {
         if (c == -1 && cut()) return leave(ElementStop::kRefill);
@@ -271,8 +282,8 @@ template <typename Char>
     const Char *at = cursor + 1;
     unsigned width = 0;
     const uint32_t conversion = SimpleConversion(&at, &width);
-    if (conversion == 0 || (conversion == '[' && owner != nullptr && owner->in.source != nullptr)) {
-      if (owner != nullptr) return leave(ElementStop::kDirective);
+    if (conversion == 0 || (conversion == '[' && owner->in.source != nullptr)) {
+      if (!owner->direct) return leave(ElementStop::kDirective);
       return RunDirectives<Char>(nullptr, pos, end, cursor, args,
                                  ScanCounts{last, countAt(), assigned, assigned});
     }
@@ -559,6 +570,7 @@ template <typename Char>
       p.cursor = s.cursor;
       p.args = s.args;
       p.lastWindow = s.in.source == nullptr;
+      p.direct = false;
       // Every element here begins with a read, so an empty window is
       // refilled before the loop sees it.
       for (;;) {
@@ -568,7 +580,7 @@ template <typename Char>
           p.in.end = w.end;
           p.lastWindow = w.pos == w.end;
         }
-        RunElements<Char>(nullptr, nullptr, nullptr, nullptr, &p);
+        RunElements<Char>(p.in.pos, p.in.end, p.cursor, p.args, &p);
         if (p.stop != ElementStop::kRefill) break;
       }
       s.in.pos = p.in.pos;
@@ -626,7 +638,9 @@ template <typename Char>
                                                va_list *args) {
   const char *const pos = reinterpret_cast<const char *>(input);
   const char *const end = pos + bytes / sizeof(Char) * sizeof(Char);
-  if (MayBeSimpleElement(format)) return RunElements<Char>(pos, end, format, args, nullptr);
+  if (MayBeSimpleElement(format)) {
+    return RunElements<Char>(pos, end, format, args, const_cast<ScanProgress<Char> *>(&kStringStart<Char>));
+  }
   return RunDirectives<Char>(nullptr, pos, end, format, args, ScanCounts{});
 }
 
