@@ -429,6 +429,25 @@ template <typename Char>
   }
 }
 
+// A stretch of simple elements from RunDirectives: RunElements, the file's
+// window refilled whenever it asks.  Every element there begins with a
+// read, so an empty window is refilled before the loop sees it.  Out of
+// line, so that the refill stays out of RunDirectives' registers (inline,
+// it cost a float scan 11 instructions there on AArch64).
+template <typename Char>
+[[gnu::noinline]] void RunStretch(ScanProgress<Char> *p) {
+  for (;;) {
+    if (p->in.pos == p->in.end && !p->lastWindow) {
+      const Window w = RefillWindow<Char>(p->in.source, p->in.pos, p->in.stage);
+      p->in.pos = w.pos;
+      p->in.end = w.end;
+      p->lastWindow = w.pos == w.end;
+    }
+    RunElements<Char>(p->in.pos, p->in.end, p->cursor, p->args, p);
+    if (p->stop != ElementStop::kRefill) return;
+  }
+}
+
 // The scan from `format` with the counters in `counts`.  source: null for
 // a string [pos, end); else the caller's record, read and handed back as its
 // mode says (pos and end unused).  args: the caller's list, consumed in
@@ -571,18 +590,7 @@ template <typename Char>
       p.args = s.args;
       p.lastWindow = s.in.source == nullptr;
       p.direct = false;
-      // Every element here begins with a read, so an empty window is
-      // refilled before the loop sees it.
-      for (;;) {
-        if (p.in.pos == p.in.end && !p.lastWindow) {
-          const Window w = RefillWindow<Char>(p.in.source, p.in.pos, p.in.stage);
-          p.in.pos = w.pos;
-          p.in.end = w.end;
-          p.lastWindow = w.pos == w.end;
-        }
-        RunElements<Char>(p.in.pos, p.in.end, p.cursor, p.args, &p);
-        if (p.stop != ElementStop::kRefill) break;
-      }
+      RunStretch(&p);
       s.in.pos = p.in.pos;
       s.in.end = p.in.end;
       s.cursor = p.cursor;
