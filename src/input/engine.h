@@ -14,11 +14,11 @@
 // - RunDirectives owns what the other directives need: the directive
 //   record, the float text, the wide set's bitmap and the file's staged
 //   unit.  It runs each such directive (the conversions of scan_integer.h,
-//   text.h and float_text.h), refills a file's window, and hands every
-//   stretch of simple elements to RunElements, the window passing between
-//   them in a small record.
+//   text.h and float_text.h), and hands every stretch of simple elements
+//   to RunElements through RunStretch, which refills a file's window, the
+//   window passing between them in a small record.
 // A string scan whose format holds simple elements alone never enters
-// RunDirectives: no record, no frame for it.
+// RunDirectives: its record is the constant kStringStart, no frame for it.
 #pragma once
 
 #include "input/char_class.h"
