@@ -216,19 +216,6 @@ const decltype(kFillZero) VelFillZeroRoutes = kFillZero;
 const decltype(kFillOnes) VelFillOnesRoutes = kFillOnes;
 const decltype(kFillBytes) VelFillByteRoutes = kFillBytes;
 
-// The refusals of memcpy_sOptTc's test. It refuses some valid calls (a
-// pointer past 2^63), which ClassifyCopy would refuse again for a size past
-// the limit: such a call passes the exact test (runs disjoint modulo 2^64)
-// and is copied here.
-VEL_FOR_ASSEMBLY errno_t VelClassifyCopyTc(void *dest, size_t dest_size, const void *src,
-                                           size_t count) {
-  if (dest_size > SIZE_LIMIT && CopyAccepted<SIZE_MAX>(dest, dest_size, src, count)) {
-    memcpy(dest, src, count);
-    return ESUCCESS;
-  }
-  return ClassifyCopy(dest, dest_size, src, count);
-}
-
 // count > 256, arguments as memcpy_s's.
 VEL_FOR_ASSEMBLY VEL_AVX2_BUILD errno_t VelCopyAbove256Avx2(void *dest, size_t, const void *src,
                                                             size_t count) {

@@ -1,9 +1,15 @@
-// The AVX2 builds of the four fast paths on x86-64, laid out by hand. The
-// compiler's forms of the same code put a taken branch or the jump through
-// the table in front of one size class or another and place branch targets
-// wherever the code before them ends; a target late in a 32-byte fetch block
-// cost a cycle or two of the nine or so that glibc's memcpy and memset take
-// for such counts. Here every taken branch lands on a 32-byte boundary.
+// The AVX2 builds of the four fast paths on x86-64, laid out by hand. In a
+// loop of calls of one count, the time of the short classes follows the
+// instructions and the taken branches on their way, a cycle for each taken
+// branch or few instructions more, of the nine or so that glibc's memcpy and
+// memset take for 32 to 64 bytes; the compiler's forms of the same code move
+// registers, split the classes in whatever order it picks and put branch
+// targets wherever the code before them ends. Here the success tests are
+// one fused compare-and-branch per condition (folding conditions into one
+// sign test of an OR takes fewer branches but more instructions, and was
+// slower), the aligned 32 to 64 bytes and the 1 to 31 through the tables
+// take no taken branch or one besides the table's, and every taken branch
+// lands on a 64-byte boundary.
 //
 // The routes of fast_paths.cpp's tables and the long copies and fills take
 // the exported functions' arguments, still in their registers when reached.
@@ -24,16 +30,16 @@
 // After the success test of a copy: m = count - 1 in rax, 1 <= count <=
 // dest_size, arguments in rdi (dest), rsi (dest_size), rdx (src), rcx
 // (count). Aligned 32 to 64 bytes fall straight through; 1 to 31 take one
-// branch to the table, longer runs one or two.
+// branch before the table's jump, 65 to 128 one, 129 to 256 two.
 .macro VEL_COPY_BODY refused
-  mov %edi, %r8d
-  or %edx, %r8d
-  test $7, %r8b
-  jne 7f                    // misaligned: the byte route, or a long copy
-  cmp $31, %rax
-  jb 5f                     // 1 to 31
   cmp $63, %rax
   ja 6f                     // 65 and more
+  cmp $31, %rax
+  jb 5f                     // 1 to 31
+  test $7, %dil
+  jne 7f                    // misaligned: the byte route
+  test $7, %dl
+  jne 7f
   vmovdqu (%rdx), %ymm0     // 32 to 64: the first 32 and the last 32
   vmovdqu -32(%rdx,%rcx), %ymm1
   vmovdqu %ymm0, (%rdi)
@@ -45,11 +51,13 @@
   jmp \refused
   .p2align VEL_TARGET_ALIGN
 5:
+  test $7, %dil
+  jne 7f
+  test $7, %dl
+  jne 7f
   lea VelCopyWideRoutes(%rip), %r8
   jmp *(%r8,%rax,8)
 7:
-  cmp $63, %rax
-  ja 6f
   lea VelCopyByteRoutes(%rip), %r8
   jmp *(%r8,%rax,8)
   .p2align VEL_TARGET_ALIGN
@@ -94,28 +102,25 @@
   jmp VelCopyAbove256Avx2
 .endm
 
-// memcpy_sOptAsm. One sign test takes both pointers (non-null, at most
-// 2^63) and the size limit (dest_size and SIZE_LIMIT - dest_size both below
-// 2^63); a call it refuses goes to ClassifyCopy, which is exact. Then
-// count - 1 < dest_size, so m < 2^31, and the runs are disjoint when d - s
-// lies outside [-m, m]: d - s + m above 2m.
+// memcpy_sOptAsm: count - 1 < dest_size, dest_size <= SIZE_LIMIT, both
+// pointers non-null; then, with m < 2^31, the runs are disjoint when d - s
+// lies outside [-m, m]: d - s + m above 2m. Refused calls go to
+// ClassifyCopy.
   .p2align 6
   .globl VelCopySmallAsmAvx2
   .hidden VelCopySmallAsmAvx2
   .type VelCopySmallAsmAvx2, @function
 VelCopySmallAsmAvx2:
   VEL_ENTRY
-  lea -1(%rdi), %r8
-  lea -1(%rdx), %r9
-  mov $VEL_SIZE_LIMIT, %eax
-  sub %rsi, %rax
-  or %r9, %r8
-  or %rsi, %rax
-  or %rax, %r8
-  js 1f
   lea -1(%rcx), %rax
   cmp %rsi, %rax
   jae 1f
+  cmp $VEL_SIZE_LIMIT, %rsi
+  ja 1f
+  test %rdi, %rdi
+  je 1f
+  test %rdx, %rdx
+  je 1f
   lea (%rdi,%rax), %r8
   sub %rdx, %r8
   lea (%rax,%rax), %r9
@@ -124,10 +129,8 @@ VelCopySmallAsmAvx2:
   VEL_COPY_BODY VEL_CLASSIFY_COPY
   .size VelCopySmallAsmAvx2, . - VelCopySmallAsmAvx2
 
-// memcpy_sOptTc: no size limit. The sign test takes both pointers and
-// count - 1, which bounds m below 2^63 so that 2m does not wrap; with both
-// pointers at most 2^63, d - s + m above 2m is again the disjoint test. A
-// refused call goes to VelClassifyCopyTc, exact for sizes past the limit.
+// memcpy_sOptTc: as memcpy_sOptAsm without the size limit, so that m is not
+// bounded and the two distances are tested apart: d - s > m and s - d > m.
   .p2align 6
   .globl VelCopySmallTcAvx2
   .hidden VelCopySmallTcAvx2
@@ -135,19 +138,20 @@ VelCopySmallAsmAvx2:
 VelCopySmallTcAvx2:
   VEL_ENTRY
   lea -1(%rcx), %rax
-  lea -1(%rdi), %r8
-  lea -1(%rdx), %r9
-  or %rax, %r8
-  or %r9, %r8
-  js 1f
   cmp %rsi, %rax
   jae 1f
-  lea (%rdi,%rax), %r8
+  test %rdi, %rdi
+  je 1f
+  test %rdx, %rdx
+  je 1f
+  mov %rdi, %r8
   sub %rdx, %r8
-  lea (%rax,%rax), %r9
-  cmp %r9, %r8
+  cmp %rax, %r8
   jbe 1f
-  VEL_COPY_BODY VelClassifyCopyTc
+  neg %r8
+  cmp %rax, %r8
+  jbe 1f
+  VEL_COPY_BODY VEL_CLASSIFY_COPY
   .size VelCopySmallTcAvx2, . - VelCopySmallTcAvx2
 
 // After the success test of a fill: dest in rdi, dest_size in rsi, fill in
