@@ -78,7 +78,7 @@
   .p2align VEL_TARGET_ALIGN
 9:
   cmp $255, %rax
-  ja 8f
+  ja VelCopyAbove256Avx2
   vmovdqu (%rdx), %ymm0     // 129 to 256: the first 128 and the last 128
   vmovdqu 32(%rdx), %ymm1
   vmovdqu 64(%rdx), %ymm2
@@ -98,8 +98,6 @@
   xor %eax, %eax
   vzeroupper
   ret
-8:
-  jmp VelCopyAbove256Avx2
 .endm
 
 // memcpy_sOptAsm: count - 1 < dest_size, dest_size <= SIZE_LIMIT, both
@@ -197,7 +195,7 @@ VelCopySmallTcAvx2:
   .p2align VEL_TARGET_ALIGN
 6:
   cmp $256, %rcx
-  ja 8f
+  ja VelFillAbove256Avx2
   cmp $128, %rcx
   ja 9f
   vmovdqu %ymm0, (%rdi)     // 65 to 128
@@ -220,14 +218,10 @@ VelCopySmallTcAvx2:
   xor %eax, %eax
   vzeroupper
   ret
-  .p2align VEL_TARGET_ALIGN
 2:
   xor %eax, %eax
   vzeroupper
   ret
-  .p2align VEL_TARGET_ALIGN
-8:
-  jmp VelFillAbove256Avx2
 .endm
 
 // memset_sOptAsm: count <= dest_size, dest_size <= SIZE_LIMIT, dest
