@@ -1,7 +1,7 @@
 // Fixed-size fast paths: the count picks, through a table with one entry per
 // count, a straight-line sequence of loads and stores for exactly that count.
-// This C++ form serves the targets without an assembly one
-// (fast_paths_aarch64.S).
+// This C++ form serves the targets and builds without an assembly one
+// (fast_paths_aarch64.S; fast_paths_x86_64.S for x86-64 with AVX2).
 #include "core/memory.h"
 #include "core/short_copy.h"
 

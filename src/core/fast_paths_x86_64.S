@@ -1,15 +1,13 @@
-// The AVX2 builds of the four fast paths on x86-64, laid out by hand. In a
-// loop of calls of one count, the time of the short classes follows the
-// instructions and the taken branches on their way, a cycle for each taken
-// branch or few instructions more, of the nine or so that glibc's memcpy and
-// memset take for 32 to 64 bytes; the compiler's forms of the same code move
-// registers, split the classes in whatever order it picks and put branch
-// targets wherever the code before them ends. Here the success tests are
-// one fused compare-and-branch per condition (folding conditions into one
-// sign test of an OR takes fewer branches but more instructions, and was
-// slower), the aligned 32 to 64 bytes and the 1 to 31 through the tables
-// take no taken branch or one besides the table's, and every taken branch
-// lands on a 64-byte boundary.
+// The AVX2 builds of the four fast paths on x86-64, laid out by hand. Called
+// in a loop with one count, a short class costs a cycle for each taken
+// branch on its way and about one for every five instructions, against the
+// nine or so cycles of glibc's memcpy and memset at 32 to 64 bytes; the
+// compiler's forms of the same code move registers about, split the classes
+// in an order of their own and leave branch targets wherever the code before
+// them ends. Here each success test is one fused compare-and-branch per
+// condition (one sign test of an OR of the conditions saves branches but
+// costs more instructions, and measured slower), aligned 32 to 64 bytes fall
+// straight through, and every taken branch lands on a 64-byte boundary.
 //
 // The routes of fast_paths.cpp's tables and the long copies and fills take
 // the exported functions' arguments, still in their registers when reached.
@@ -153,9 +151,9 @@ VelCopySmallTcAvx2:
   .size VelCopySmallTcAvx2, . - VelCopySmallTcAvx2
 
 // After the success test of a fill: dest in rdi, dest_size in rsi, fill in
-// edx, count <= dest_size in rcx. 1 to 32 bytes fall through to the tables
-// (the zero table first: the fill of most calls), 0 and 33 and more take
-// one branch.
+// edx, count <= dest_size in rcx. 1 to 31 bytes fall through to the tables
+// (the zero table first: the fill of most calls); 0 and 32 and more take
+// one branch, 32 to 64 bytes two 32-byte stores, as for 33.
 .macro VEL_FILL_BODY refused
   lea -1(%rcx), %rax
   cmp $30, %rax
