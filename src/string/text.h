@@ -179,45 +179,50 @@ inline __attribute__((always_inline)) void Move128To256(void *to, const void *fr
       : VEL_VECTOR_REGISTERS, "memory");
 }
 
-// n bytes, 256 <= n <= 512: the first 256 and the last 256, in all sixteen
-// registers.
-inline __attribute__((always_inline)) void Move256To512(void *to, const void *from, size_t n) {
+// n bytes, n > 256, forward, as avx2::Blocks copies forward: the first 32 and the
+// last 128 loaded first, 128-byte blocks stored at 32-byte aligned addresses
+// in between (at least one), then the last 128 and the first 32. Past 256
+// bytes pieces from both ends would take twice the stores, and overlapping
+// unaligned ones leave strcat_s, whose next call scans the bytes just
+// written, waiting for them; a call to memcpy costs its call and return
+// (~2 ns at 257 bytes) for the same loop.
+inline __attribute__((always_inline)) void MoveBlocks(void *to, const void *from, size_t n) {
+  void *d, *last;
+  const void *s;
   asm volatile(
       "vmovdqu (%[f]), %%ymm0\n\t"
-      "vmovdqu 32(%[f]), %%ymm1\n\t"
-      "vmovdqu 64(%[f]), %%ymm2\n\t"
-      "vmovdqu 96(%[f]), %%ymm3\n\t"
-      "vmovdqu 128(%[f]), %%ymm4\n\t"
-      "vmovdqu 160(%[f]), %%ymm5\n\t"
-      "vmovdqu 192(%[f]), %%ymm6\n\t"
-      "vmovdqu 224(%[f]), %%ymm7\n\t"
-      "vmovdqu -256(%[f],%[n]), %%ymm8\n\t"
-      "vmovdqu -224(%[f],%[n]), %%ymm9\n\t"
-      "vmovdqu -192(%[f],%[n]), %%ymm10\n\t"
-      "vmovdqu -160(%[f],%[n]), %%ymm11\n\t"
-      "vmovdqu -128(%[f],%[n]), %%ymm12\n\t"
-      "vmovdqu -96(%[f],%[n]), %%ymm13\n\t"
-      "vmovdqu -64(%[f],%[n]), %%ymm14\n\t"
-      "vmovdqu -32(%[f],%[n]), %%ymm15\n\t"
-      "vmovdqu %%ymm0, (%[t])\n\t"
-      "vmovdqu %%ymm1, 32(%[t])\n\t"
-      "vmovdqu %%ymm2, 64(%[t])\n\t"
-      "vmovdqu %%ymm3, 96(%[t])\n\t"
-      "vmovdqu %%ymm4, 128(%[t])\n\t"
-      "vmovdqu %%ymm5, 160(%[t])\n\t"
-      "vmovdqu %%ymm6, 192(%[t])\n\t"
-      "vmovdqu %%ymm7, 224(%[t])\n\t"
-      "vmovdqu %%ymm8, -256(%[t],%[n])\n\t"
-      "vmovdqu %%ymm9, -224(%[t],%[n])\n\t"
-      "vmovdqu %%ymm10, -192(%[t],%[n])\n\t"
-      "vmovdqu %%ymm11, -160(%[t],%[n])\n\t"
-      "vmovdqu %%ymm12, -128(%[t],%[n])\n\t"
-      "vmovdqu %%ymm13, -96(%[t],%[n])\n\t"
-      "vmovdqu %%ymm14, -64(%[t],%[n])\n\t"
-      "vmovdqu %%ymm15, -32(%[t],%[n])" VEL_CLEAR_UPPER
-      :
+      "vmovdqu -128(%[f],%[n]), %%ymm1\n\t"
+      "vmovdqu -96(%[f],%[n]), %%ymm2\n\t"
+      "vmovdqu -64(%[f],%[n]), %%ymm3\n\t"
+      "vmovdqu -32(%[f],%[n]), %%ymm4\n\t"
+      "lea -128(%[t],%[n]), %[last]\n\t"
+      "mov %[t], %[d]\n\t"
+      "or $31, %[d]\n\t"
+      "inc %[d]\n\t"  // the first 32-byte boundary past to
+      "mov %[d], %[s]\n\t"
+      "sub %[t], %[s]\n\t"
+      "add %[f], %[s]\n"
+      "1:\n\t"
+      "vmovdqu (%[s]), %%ymm5\n\t"
+      "vmovdqu 32(%[s]), %%ymm6\n\t"
+      "vmovdqu 64(%[s]), %%ymm7\n\t"
+      "vmovdqu 96(%[s]), %%ymm8\n\t"
+      "sub $-128, %[s]\n\t"
+      "vmovdqa %%ymm5, (%[d])\n\t"
+      "vmovdqa %%ymm6, 32(%[d])\n\t"
+      "vmovdqa %%ymm7, 64(%[d])\n\t"
+      "vmovdqa %%ymm8, 96(%[d])\n\t"
+      "sub $-128, %[d]\n\t"
+      "cmp %[last], %[d]\n\t"
+      "jb 1b\n\t"
+      "vmovdqu %%ymm1, (%[last])\n\t"
+      "vmovdqu %%ymm2, 32(%[last])\n\t"
+      "vmovdqu %%ymm3, 64(%[last])\n\t"
+      "vmovdqu %%ymm4, 96(%[last])\n\t"
+      "vmovdqu %%ymm0, (%[t])" VEL_CLEAR_UPPER
+      : [d] "=&r"(d), [s] "=&r"(s), [last] "=&r"(last)
       : [t] "r"(to), [f] "r"(from), [n] "r"(n)
-      : VEL_VECTOR_REGISTERS, "memory");
+      : VEL_VECTOR_REGISTERS, "cc", "memory");
 }
 
 // n bytes, 32 <= n <= 256, as CopyAnyAvx2 lays them out: 32 to 64 and 129
@@ -236,19 +241,14 @@ inline __attribute__((always_inline)) int Move32To256(void *to, const void *from
   return Zero<53>();
 }
 
-// A text of 257 to 384 bytes goes to memcpy all the same: sixteen moves that
-// overlap that much leave strcat_s, whose next call scans the bytes just
-// written, waiting longer for them (~4 ns at 257 bytes).
-inline constexpr size_t kTextHalvesMin = 385;
-
 }  // namespace text_avx2
 #endif
 
 // The copies of the string calls, CopyTextRun (the text with its
 // terminator) and CopyDisjoint; kAvx2: in the build of the calls for
-// processors with AVX2 (x86-64), with 32-byte moves up to 512 bytes (texts
-// but for kTextHalvesMin). Past that a text goes to memcpy, and any other run
-// to CopyMid, whose AVX2 build has CopyAnyAvx2's moves.
+// processors with AVX2 (x86-64), with 32-byte moves up to kAvx2CopyMax
+// bytes, as CopyMid's AVX2 build has them. Past that a text goes to memcpy,
+// and any other run to CopyMid, which calls memmove there.
 template <bool kAvx2>
 inline __attribute__((always_inline)) int TextCopy(void *dest, const void *src, size_t n,
                                                    size_t passed_on) {
@@ -260,8 +260,8 @@ inline __attribute__((always_inline)) int TextCopy(void *dest, const void *src, 
       return 0;
     }
     if (__builtin_expect(n > kTextCopyMidMax, 0)) {
-      if (n >= text_avx2::kTextHalvesMin && n <= 2 * kTextCopyMidMax) {
-        text_avx2::Move256To512(dest, src, n);
+      if (n <= kAvx2CopyMax) {
+        text_avx2::MoveBlocks(dest, src, n);
         return 0;
       }
       memcpy(dest, src, n);
@@ -284,8 +284,8 @@ inline __attribute__((always_inline)) int RunCopy(void *dest, const void *src, s
 #if defined(VEL_MID_COPY)
   if constexpr (kAvx2) {
     if (__builtin_expect(n > kTextCopyMidMax, 0)) {
-      if (n > 2 * kTextCopyMidMax) return CopyMid(dest, passed_on, src, n);
-      text_avx2::Move256To512(dest, src, n);
+      if (n > kAvx2CopyMax) return CopyMid(dest, passed_on, src, n);
+      text_avx2::MoveBlocks(dest, src, n);
       return 0;
     }
     if (__builtin_expect(n >= 32, 1)) return text_avx2::Move32To256(dest, src, n);
