@@ -113,20 +113,6 @@ inline bool RunsOverlap(const Char *a, const Char *b, size_t n) {
 // registers as the compiler would (VEL_CLEAR_UPPER).
 namespace text_avx2 {
 
-// The end of a written-out block that uses the upper halves of the vector
-// registers: GCC, seeing them clobbered, clears the halves itself before the
-// call returns or calls out; clang does not, and the block does it there.
-#if defined(__clang__)
-#define VEL_CLEAR_UPPER "\n\tvzeroupper"
-#else
-#define VEL_CLEAR_UPPER ""
-#endif
-
-// The clobbers of a written-out block that uses the vector registers.
-#define VEL_VECTOR_REGISTERS                                                                \
-  "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", \
-      "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"
-
 // n bytes, 32 <= n <= 64: the first 32 and the last 32.
 inline __attribute__((always_inline)) void Move32To64(void *to, const void *from, size_t n) {
   asm volatile(
@@ -179,52 +165,6 @@ inline __attribute__((always_inline)) void Move128To256(void *to, const void *fr
       : VEL_VECTOR_REGISTERS, "memory");
 }
 
-// n bytes, n > 256, forward, as avx2::Blocks copies forward: the first 32 and the
-// last 128 loaded first, 128-byte blocks stored at 32-byte aligned addresses
-// in between (at least one), then the last 128 and the first 32. Past 256
-// bytes pieces from both ends would take twice the stores, and overlapping
-// unaligned ones leave strcat_s, whose next call scans the bytes just
-// written, waiting for them; a call to memcpy costs its call and return
-// (~2 ns at 257 bytes) for the same loop.
-inline __attribute__((always_inline)) void MoveBlocks(void *to, const void *from, size_t n) {
-  void *d, *last;
-  const void *s;
-  asm volatile(
-      "vmovdqu (%[f]), %%ymm0\n\t"
-      "vmovdqu -128(%[f],%[n]), %%ymm1\n\t"
-      "vmovdqu -96(%[f],%[n]), %%ymm2\n\t"
-      "vmovdqu -64(%[f],%[n]), %%ymm3\n\t"
-      "vmovdqu -32(%[f],%[n]), %%ymm4\n\t"
-      "lea -128(%[t],%[n]), %[last]\n\t"
-      "mov %[t], %[d]\n\t"
-      "or $31, %[d]\n\t"
-      "inc %[d]\n\t"  // the first 32-byte boundary past to
-      "mov %[d], %[s]\n\t"
-      "sub %[t], %[s]\n\t"
-      "add %[f], %[s]\n"
-      "1:\n\t"
-      "vmovdqu (%[s]), %%ymm5\n\t"
-      "vmovdqu 32(%[s]), %%ymm6\n\t"
-      "vmovdqu 64(%[s]), %%ymm7\n\t"
-      "vmovdqu 96(%[s]), %%ymm8\n\t"
-      "sub $-128, %[s]\n\t"
-      "vmovdqa %%ymm5, (%[d])\n\t"
-      "vmovdqa %%ymm6, 32(%[d])\n\t"
-      "vmovdqa %%ymm7, 64(%[d])\n\t"
-      "vmovdqa %%ymm8, 96(%[d])\n\t"
-      "sub $-128, %[d]\n\t"
-      "cmp %[last], %[d]\n\t"
-      "jb 1b\n\t"
-      "vmovdqu %%ymm1, (%[last])\n\t"
-      "vmovdqu %%ymm2, 32(%[last])\n\t"
-      "vmovdqu %%ymm3, 64(%[last])\n\t"
-      "vmovdqu %%ymm4, 96(%[last])\n\t"
-      "vmovdqu %%ymm0, (%[t])" VEL_CLEAR_UPPER
-      : [d] "=&r"(d), [s] "=&r"(s), [last] "=&r"(last)
-      : [t] "r"(to), [f] "r"(from), [n] "r"(n)
-      : VEL_VECTOR_REGISTERS, "cc", "memory");
-}
-
 // n bytes, 32 <= n <= 256, as CopyAnyAvx2 lays them out: 32 to 64 and 129
 // to 256 fall straight through, 65 to 128 take one branch.
 inline __attribute__((always_inline)) int Move32To256(void *to, const void *from, size_t n) {
@@ -247,8 +187,11 @@ inline __attribute__((always_inline)) int Move32To256(void *to, const void *from
 // The copies of the string calls, CopyTextRun (the text with its
 // terminator) and CopyDisjoint; kAvx2: in the build of the calls for
 // processors with AVX2 (x86-64), with 32-byte moves up to kAvx2CopyMax
-// bytes, as CopyMid's AVX2 build has them. Past that a text goes to memcpy,
-// and any other run to CopyMid, which calls memmove there.
+// bytes, as CopyMid's AVX2 build has them. Past 256 bytes they are the
+// aligned blocks, inline: pieces from both ends would take up to twice the
+// stores, and the call to memcpy cost ~2 ns at 257 bytes for the same loop.
+// Past kAvx2CopyMax a text goes to memcpy, and any other run to CopyMid,
+// which calls memmove there.
 template <bool kAvx2>
 inline __attribute__((always_inline)) int TextCopy(void *dest, const void *src, size_t n,
                                                    size_t passed_on) {
@@ -261,7 +204,7 @@ inline __attribute__((always_inline)) int TextCopy(void *dest, const void *src, 
     }
     if (__builtin_expect(n > kTextCopyMidMax, 0)) {
       if (n <= kAvx2CopyMax) {
-        text_avx2::MoveBlocks(dest, src, n);
+        avx2::BlocksForward(dest, src, n);
         return 0;
       }
       memcpy(dest, src, n);
@@ -285,7 +228,7 @@ inline __attribute__((always_inline)) int RunCopy(void *dest, const void *src, s
   if constexpr (kAvx2) {
     if (__builtin_expect(n > kTextCopyMidMax, 0)) {
       if (n > kAvx2CopyMax) return CopyMid(dest, passed_on, src, n);
-      text_avx2::MoveBlocks(dest, src, n);
+      avx2::BlocksForward(dest, src, n);
       return 0;
     }
     if (__builtin_expect(n >= 32, 1)) return text_avx2::Move32To256(dest, src, n);
