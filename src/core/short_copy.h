@@ -375,7 +375,10 @@ VEL_AVX2 void Fill(unsigned char *to, unsigned char *end, __m256i v, std::index_
 // blocks do not reach exactly, are loaded before the loop and stored after
 // it. Written out: the string calls take them inline, without the frame GCC
 // gives a function that holds 32-byte values, and the compiler's backward
-// loop took 1 to 2 cycles more than this one at 511 bytes.
+// loop took 1 to 2 cycles more than this one at 511 bytes. Each loop starts
+// at a 32-byte boundary, as -falign-loops=32 places the compiler's loops in
+// memory.cpp, so that where the code lands does not decide how many fetch
+// windows a turn spans.
 
 // Forward, for a destination that does not start inside the source: a
 // store ends where the next load starts or before.
@@ -394,7 +397,8 @@ inline __attribute__((always_inline)) void BlocksForward(void *to, const void *f
       "inc %[d]\n\t"  // the first 32-byte boundary past to
       "mov %[d], %[s]\n\t"
       "sub %[t], %[s]\n\t"
-      "add %[f], %[s]\n"
+      "add %[f], %[s]\n\t"
+      ".p2align 5\n"
       "1:\n\t"
       "vmovdqu (%[s]), %%ymm5\n\t"
       "vmovdqu 32(%[s]), %%ymm6\n\t"
@@ -433,7 +437,8 @@ inline __attribute__((always_inline)) void BlocksBackward(void *to, const void *
       "and $-32, %[d]\n\t"  // the last aligned block that ends before the last byte
       "mov %[d], %[s]\n\t"
       "sub %[t], %[s]\n\t"
-      "add %[f], %[s]\n"
+      "add %[f], %[s]\n\t"
+      ".p2align 5\n"
       "1:\n\t"
       "vmovdqu 96(%[s]), %%ymm5\n\t"
       "vmovdqu 64(%[s]), %%ymm6\n\t"
@@ -462,14 +467,17 @@ inline __attribute__((always_inline)) void BlocksBackward(void *to, const void *
 // place in a 4 KiB page (and the source does not start inside it): going
 // forward, each block's loads would then share the low address bits of the
 // last block's stores, and a load waits for a store it only seems to
-// depend on.
-inline __attribute__((always_inline)) void Blocks(void *to, const void *from, size_t n) {
+// depend on. Forward, the common case, falls through; each path makes its
+// own 0 to return, so that neither jumps to a shared return (~3 cycles at
+// 511 bytes).
+VEL_AVX2 int Blocks(unsigned char *to, const unsigned char *from, size_t n) {
   const uintptr_t gap = Addr(to) - Addr(from);
-  if (gap >= n && ((gap & 0xf00) != 0 || -gap < n)) {
+  if (__builtin_expect(gap >= n && ((gap & 0xf00) != 0 || -gap < n), 1)) {
     BlocksForward(to, from, n);
-  } else {
-    BlocksBackward(to, from, n);
+    return short_copy::Zero<45>();
   }
+  BlocksBackward(to, from, n);
+  return short_copy::Zero<46>();
 }
 
 }  // namespace avx2
@@ -482,10 +490,7 @@ inline constexpr size_t kAvx2CopyMax = 2048;
 // n bytes, n > 256, as memmove, in 32-byte moves; returns 0.
 VEL_AVX2 int CopyAbove256Avx2(unsigned char *to, const unsigned char *from, size_t n) {
   using short_copy::Zero;
-  if (__builtin_expect(n <= kAvx2CopyMax, 1)) {
-    avx2::Blocks(to, from, n);
-    return Zero<43>();
-  }
+  if (__builtin_expect(n <= kAvx2CopyMax, 1)) return avx2::Blocks(to, from, n);
   memmove(to, from, n);
   return 0;
 }
