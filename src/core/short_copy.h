@@ -468,8 +468,8 @@ inline __attribute__((always_inline)) void BlocksBackward(void *to, const void *
 // forward, each block's loads would then share the low address bits of the
 // last block's stores, and a load waits for a store it only seems to
 // depend on. Forward, the common case, falls through; each path makes its
-// own 0 to return, so that neither jumps to a shared return (~3 cycles at
-// 511 bytes).
+// own 0 to return: a jump to a shared return cost the backward one ~3 cycles
+// at 511 bytes.
 VEL_AVX2 int Blocks(unsigned char *to, const unsigned char *from, size_t n) {
   const uintptr_t gap = Addr(to) - Addr(from);
   if (__builtin_expect(gap >= n && ((gap & 0xf00) != 0 || -gap < n), 1)) {
