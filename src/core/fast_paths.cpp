@@ -107,6 +107,24 @@ constexpr auto kFillBytes = MakeFillTable(2, std::make_index_sequence<kFillInlin
 inline bool Aligned8(const void *p) { return (Addr(p) & 7) == 0; }
 
 #if defined(__x86_64__)
+}  // namespace
+}  // namespace vel
+
+// The tables under C names, for fast_paths_x86_64.S and the builds below
+// alike (defined further down).
+extern "C" {
+#define VEL_FOR_ASSEMBLY __attribute__((visibility("hidden")))
+VEL_FOR_ASSEMBLY extern const decltype(vel::kCopyWide) VelCopyWideRoutes;
+VEL_FOR_ASSEMBLY extern const decltype(vel::kCopyBytes) VelCopyByteRoutes;
+VEL_FOR_ASSEMBLY extern const decltype(vel::kFillZero) VelFillZeroRoutes;
+VEL_FOR_ASSEMBLY extern const decltype(vel::kFillOnes) VelFillOnesRoutes;
+VEL_FOR_ASSEMBLY extern const decltype(vel::kFillBytes) VelFillByteRoutes;
+#undef VEL_FOR_ASSEMBLY
+}
+
+namespace vel {
+namespace {
+
 // The builds for processors without AVX2; those with it take the routines
 // of fast_paths_x86_64.S. The success test of memcpy_s (CopyAccepted: one
 // fused compare-and-branch per condition), then the count bound of the
@@ -120,9 +138,9 @@ inline __attribute__((always_inline)) errno_t CopySmall(void *dest, size_t dest_
   const size_t m = count - 1;
   if (VEL_UNLIKELY(m >= kCopyInlineMax)) return CopyAny(dest, src, count, dest_size);
   if (VEL_UNLIKELY(((Addr(dest) | Addr(src)) & 7) != 0)) {
-    return kCopyBytes.routes[m](dest, dest_size, src, count);
+    return VelCopyByteRoutes.routes[m](dest, dest_size, src, count);
   }
-  return kCopyWide.routes[m](dest, dest_size, src, count);
+  return VelCopyWideRoutes.routes[m](dest, dest_size, src, count);
 }
 
 // Past the tables' range the fill takes the short fill's 33..64-byte class
@@ -143,10 +161,10 @@ inline __attribute__((always_inline)) errno_t FillSmall(void *dest, size_t dest_
       return short_copy::Zero<30>();
     }
     if (count == 0) return ESUCCESS;
-    const auto *table = &kFillBytes;
+    const auto *table = &VelFillByteRoutes;
     if (Aligned8(dest)) {
-      if (fill == 0) table = &kFillZero;
-      else if (fill == 0xFF) table = &kFillOnes;
+      if (fill == 0) table = &VelFillZeroRoutes;
+      else if (fill == 0xFF) table = &VelFillOnesRoutes;
     }
     return table->routes[count - 1](dest, fill);
   }
@@ -205,11 +223,6 @@ VEL_FOR_ASSEMBLY errno_t VelCopySmallTcAvx2(void *, size_t, const void *, size_t
 VEL_FOR_ASSEMBLY errno_t VelFillSmallAsmAvx2(void *, size_t, int, size_t);
 VEL_FOR_ASSEMBLY errno_t VelFillSmallTcAvx2(void *, size_t, int, size_t);
 
-VEL_FOR_ASSEMBLY extern const decltype(kCopyWide) VelCopyWideRoutes;
-VEL_FOR_ASSEMBLY extern const decltype(kCopyBytes) VelCopyByteRoutes;
-VEL_FOR_ASSEMBLY extern const decltype(kFillZero) VelFillZeroRoutes;
-VEL_FOR_ASSEMBLY extern const decltype(kFillOnes) VelFillOnesRoutes;
-VEL_FOR_ASSEMBLY extern const decltype(kFillBytes) VelFillByteRoutes;
 const decltype(kCopyWide) VelCopyWideRoutes = kCopyWide;
 const decltype(kCopyBytes) VelCopyByteRoutes = kCopyBytes;
 const decltype(kFillZero) VelFillZeroRoutes = kFillZero;
