@@ -1,8 +1,10 @@
 // String functions against glibc, each pair on the same data and the same
 // addresses: strcpy_s vs strcpy and vs strnlen + memcpy, strncpy_s vs
-// strnlen + memcpy, strcat_s vs strcat and vs strnlen + strnlen + memcpy, the
-// wide forms vs wcsnlen + wmemcpy, strtok_s vs strtok_r. Each pair is registered as "<case>/ours" and
-// "<case>/glibc"; bench/ratios.py turns a JSON run into ours/glibc ratios.
+// strnlen + memcpy, strcat_s vs strcat and vs strnlen + strnlen + memcpy (on
+// one destination cut back before each call, and on two taken in turn), the
+// wide forms vs wcsnlen + wmemcpy, strtok_s vs strtok_r. Each pair is
+// registered as "<case>/ours" and "<case>/glibc"; bench/ratios.py turns a
+// JSON run into ours/glibc ratios.
 // Compiled with -fno-builtin, so glibc's functions are really called.
 #include <libproperty.h>
 
@@ -130,6 +132,40 @@ void StrnlenMemcpyAppend(benchmark::State &state, size_t length) {
   });
 }
 
+// As StrcatS and StrnlenMemcpyAppend, on two destinations taken in turn,
+// each cut back right after its call: the scan of a destination then no
+// longer waits for a byte stored just before it (a wide load that spans a
+// narrow store still in flight waits until the store reaches the cache, and
+// how long depends on where both sides' code happens to lie, not on the
+// work they do).
+alignas(64) char dest2[kBuffer];
+
+template <typename Fn>
+void RunOnTwoDests(benchmark::State &state, size_t length, Fn append) {
+  if (!AppendFits(state, length, kBuffer)) return;
+  Letters(length);
+  memcpy(dest, src, length + 1);
+  memcpy(dest2, src, length + 1);
+  char *const dests[2] = {dest, dest2};
+  size_t turn = 0;
+  Run(state, [&] {
+    char *d = dests[turn++ & 1];
+    append(d);
+    d[length] = '\0';
+  });
+}
+void StrcatSTwoDests(benchmark::State &state, size_t length) {
+  RunOnTwoDests(state, length,
+                [](char *d) { benchmark::DoNotOptimize(strcat_s(d, kBuffer, src)); });
+}
+void StrnlenMemcpyAppendTwoDests(benchmark::State &state, size_t length) {
+  RunOnTwoDests(state, length, [](char *d) {
+    const size_t held = strnlen(d, kBuffer);
+    const size_t n = strnlen(src, kBuffer - held);
+    benchmark::DoNotOptimize(memcpy(d + held, src, n + 1));
+  });
+}
+
 // The wide forms on the same lengths, in wide characters.
 constexpr size_t kWideBuffer = kBuffer / sizeof(wchar_t);
 alignas(64) wchar_t wsrc[kWideBuffer];
@@ -221,6 +257,8 @@ const int kRegistered = [] {
     RegisterPair("strcpy_s_vs_strnlen_memcpy", n, StrcpyS, StrnlenMemcpyWhole);
     RegisterPair("strncpy_s", n, StrncpyS, StrnlenMemcpy);
     RegisterPair("strcat_s_vs_strnlen_memcpy", n, StrcatS, StrnlenMemcpyAppend);
+    RegisterPair("strcat_s_two_dests_vs_strnlen_memcpy", n, StrcatSTwoDests,
+                 StrnlenMemcpyAppendTwoDests);
     if (n > 2000) continue;
     RegisterPair("wcscpy_s_vs_wcsnlen_wmemcpy", n, WcscpyS, WcsnlenWmemcpyWhole);
     RegisterPair("wcsncpy_s", n, WcsncpyS, WcsnlenWmemcpy);

@@ -1,7 +1,7 @@
 // Fixed-size fast paths: the count picks, through a table with one entry per
 // count, a straight-line sequence of loads and stores for exactly that count.
-// This C++ form serves the targets without an assembly one
-// (fast_paths_aarch64.S).
+// This C++ form serves the targets and builds without an assembly one
+// (fast_paths_aarch64.S; fast_paths_x86_64.S for x86-64 with AVX2).
 #include "core/memory.h"
 #include "core/short_copy.h"
 
@@ -99,24 +99,6 @@ constexpr auto MakeFillTable(int kind, std::index_sequence<I...>) {
 }
 
 constexpr auto kCopyWide = MakeCopyTable(true, std::make_index_sequence<kCopyInlineMax>{});
-
-#if defined(__x86_64__)
-// 32 to 64 aligned bytes for the AVX2 builds: two 32-byte moves, the second
-// ending at byte count, whatever the count (the 16-byte pieces take three
-// at most counts).
-VEL_AVX2 errno_t CopyWide32To64Avx2(void *dest, size_t, const void *src, size_t count) {
-  avx2::Pieces(static_cast<Byte *>(dest), static_cast<const Byte *>(src), count,
-               std::make_index_sequence<1>{});
-  return ESUCCESS;
-}
-
-// kCopyWide with that routine for counts 32 to 64.
-constexpr auto kCopyWideAvx2 = [] {
-  auto table = kCopyWide;
-  for (size_t i = 31; i < kCopyInlineMax; ++i) table.routes[i] = &CopyWide32To64Avx2;
-  return table;
-}();
-#endif
 constexpr auto kCopyBytes = MakeCopyTable(false, std::make_index_sequence<kCopyInlineMax>{});
 constexpr auto kFillZero = MakeFillTable(0, std::make_index_sequence<kFillInlineMax>{});
 constexpr auto kFillOnes = MakeFillTable(1, std::make_index_sequence<kFillInlineMax>{});
@@ -125,38 +107,50 @@ constexpr auto kFillBytes = MakeFillTable(2, std::make_index_sequence<kFillInlin
 inline bool Aligned8(const void *p) { return (Addr(p) & 7) == 0; }
 
 #if defined(__x86_64__)
-// The success test of memcpy_s (CopyAccepted: one fused compare-and-branch
-// per condition), then the count bound of the tables and the alignment test.
-// kAvx2: the build for processors with AVX2, whose copies past the tables
-// take 32-byte moves.
-template <size_t kSizeLimit, bool kAvx2>
+}  // namespace
+}  // namespace vel
+
+// The tables under C names, for fast_paths_x86_64.S and the builds below
+// alike (defined further down).
+extern "C" {
+#define VEL_FOR_ASSEMBLY __attribute__((visibility("hidden")))
+VEL_FOR_ASSEMBLY extern const decltype(vel::kCopyWide) VelCopyWideRoutes;
+VEL_FOR_ASSEMBLY extern const decltype(vel::kCopyBytes) VelCopyByteRoutes;
+VEL_FOR_ASSEMBLY extern const decltype(vel::kFillZero) VelFillZeroRoutes;
+VEL_FOR_ASSEMBLY extern const decltype(vel::kFillOnes) VelFillOnesRoutes;
+VEL_FOR_ASSEMBLY extern const decltype(vel::kFillBytes) VelFillByteRoutes;
+#undef VEL_FOR_ASSEMBLY
+}
+
+namespace vel {
+namespace {
+
+// The builds for processors without AVX2; those with it take the routines
+// of fast_paths_x86_64.S. The success test of memcpy_s (CopyAccepted: one
+// fused compare-and-branch per condition), then the count bound of the
+// tables and the alignment test.
+template <size_t kSizeLimit>
 inline __attribute__((always_inline)) errno_t CopySmall(void *dest, size_t dest_size,
                                                         const void *src, size_t count) {
   if (VEL_UNLIKELY(!CopyAccepted<kSizeLimit>(dest, dest_size, src, count))) {
     return ClassifyCopy(dest, dest_size, src, count);
   }
   const size_t m = count - 1;
-  if (VEL_UNLIKELY(m >= kCopyInlineMax)) {
-    if constexpr (kAvx2) return CopyAbove64Avx2<false>(static_cast<Byte *>(dest),
-                                                static_cast<const Byte *>(src), count);
-    return CopyAny(dest, src, count, dest_size);
-  }
+  if (VEL_UNLIKELY(m >= kCopyInlineMax)) return CopyAny(dest, src, count, dest_size);
   if (VEL_UNLIKELY(((Addr(dest) | Addr(src)) & 7) != 0)) {
-    return kCopyBytes.routes[m](dest, dest_size, src, count);
+    return VelCopyByteRoutes.routes[m](dest, dest_size, src, count);
   }
-  if constexpr (kAvx2) return kCopyWideAvx2.routes[m](dest, dest_size, src, count);
-  return kCopyWide.routes[m](dest, dest_size, src, count);
+  return VelCopyWideRoutes.routes[m](dest, dest_size, src, count);
 }
 
 // Past the tables' range the fill takes the short fill's 33..64-byte class
 // straight through, as memset_s does, and FillMid after it.
-template <size_t kSizeLimit, bool kAvx2>
+template <size_t kSizeLimit>
 inline __attribute__((always_inline)) errno_t FillSmall(void *dest, size_t dest_size, int fill,
                                                         size_t count) {
   if (VEL_LIKELY(FillAccepted<kSizeLimit>(dest, dest_size, count))) {
     static_assert(kFillInlineMax == 32 && kShortFillMax == 64);
     if (VEL_UNLIKELY(count > kFillInlineMax)) {
-      if constexpr (kAvx2) return FillAbove32Avx2(static_cast<Byte *>(dest), fill, count);
       if (count > kShortFillMax) return FillMid(dest, dest_size, fill, count);
       const auto v = FillPattern(fill);
       auto *to = static_cast<unsigned char *>(dest);
@@ -167,10 +161,10 @@ inline __attribute__((always_inline)) errno_t FillSmall(void *dest, size_t dest_
       return short_copy::Zero<30>();
     }
     if (count == 0) return ESUCCESS;
-    const auto *table = &kFillBytes;
+    const auto *table = &VelFillByteRoutes;
     if (Aligned8(dest)) {
-      if (fill == 0) table = &kFillZero;
-      else if (fill == 0xFF) table = &kFillOnes;
+      if (fill == 0) table = &VelFillZeroRoutes;
+      else if (fill == 0xFF) table = &VelFillOnesRoutes;
     }
     return table->routes[count - 1](dest, fill);
   }
@@ -221,15 +215,60 @@ inline errno_t FillSmall(void *dest, size_t dest_size, int fill, size_t count) {
 using namespace vel;
 
 #if defined(__x86_64__)
-VEL_TWO_BUILDS(errno_t, memcpy_sOptAsm,
-               (void *dest, size_t dest_size, const void *src, size_t count),
-               (CopySmall<SIZE_LIMIT, kAvx2>(dest, dest_size, src, count)))
-VEL_TWO_BUILDS(errno_t, memcpy_sOptTc, (void *dest, size_t dest_size, const void *src, size_t count),
-               (CopySmall<SIZE_MAX, kAvx2>(dest, dest_size, src, count)))
-VEL_TWO_BUILDS(errno_t, memset_sOptAsm, (void *dest, size_t dest_size, int fill, size_t count),
-               (FillSmall<SIZE_LIMIT, kAvx2>(dest, dest_size, fill, count)))
-VEL_TWO_BUILDS(errno_t, memset_sOptTc, (void *dest, size_t dest_size, int fill, size_t count),
-               (FillSmall<SIZE_MAX, kAvx2>(dest, dest_size, fill, count)))
+// What the assembly reaches here has C names.
+extern "C" {
+#define VEL_FOR_ASSEMBLY __attribute__((visibility("hidden")))
+VEL_FOR_ASSEMBLY errno_t VelCopySmallAsmAvx2(void *, size_t, const void *, size_t);
+VEL_FOR_ASSEMBLY errno_t VelCopySmallTcAvx2(void *, size_t, const void *, size_t);
+VEL_FOR_ASSEMBLY errno_t VelFillSmallAsmAvx2(void *, size_t, int, size_t);
+VEL_FOR_ASSEMBLY errno_t VelFillSmallTcAvx2(void *, size_t, int, size_t);
+
+const decltype(kCopyWide) VelCopyWideRoutes = kCopyWide;
+const decltype(kCopyBytes) VelCopyByteRoutes = kCopyBytes;
+const decltype(kFillZero) VelFillZeroRoutes = kFillZero;
+const decltype(kFillOnes) VelFillOnesRoutes = kFillOnes;
+const decltype(kFillBytes) VelFillByteRoutes = kFillBytes;
+
+// count > 256, arguments as memcpy_s's.
+VEL_FOR_ASSEMBLY VEL_AVX2_BUILD errno_t VelCopyAbove256Avx2(void *dest, size_t, const void *src,
+                                                            size_t count) {
+  return CopyAbove256Avx2(static_cast<Byte *>(dest), static_cast<const Byte *>(src), count);
+}
+
+// count > 256, arguments as memset_s's.
+VEL_FOR_ASSEMBLY VEL_AVX2_BUILD errno_t VelFillAbove256Avx2(void *dest, size_t, int fill,
+                                                            size_t count) {
+  return FillAbove256Avx2(static_cast<Byte *>(dest), _mm256_set1_epi8(static_cast<char>(fill)),
+                          fill, count);
+}
+#undef VEL_FOR_ASSEMBLY
+}
+
+namespace {
+VEL_HOT errno_t memcpy_sOptAsmBaseline(void *dest, size_t dest_size, const void *src, size_t count) {
+  return CopySmall<SIZE_LIMIT>(dest, dest_size, src, count);
+}
+VEL_HOT errno_t memcpy_sOptTcBaseline(void *dest, size_t dest_size, const void *src, size_t count) {
+  return CopySmall<SIZE_MAX>(dest, dest_size, src, count);
+}
+VEL_HOT errno_t memset_sOptAsmBaseline(void *dest, size_t dest_size, int fill, size_t count) {
+  return FillSmall<SIZE_LIMIT>(dest, dest_size, fill, count);
+}
+VEL_HOT errno_t memset_sOptTcBaseline(void *dest, size_t dest_size, int fill, size_t count) {
+  return FillSmall<SIZE_MAX>(dest, dest_size, fill, count);
+}
+}  // namespace
+
+#define VEL_RESOLVED(name, avx2, params)                                                  \
+  extern "C" VEL_LOAD_TIME decltype(&name##Baseline) VelResolve_##name() {                 \
+    return HasAvx2() ? &avx2 : &name##Baseline;                                            \
+  }                                                                                        \
+  VEL_EXPORT errno_t name params __attribute__((ifunc("VelResolve_" #name)));
+VEL_RESOLVED(memcpy_sOptAsm, VelCopySmallAsmAvx2, (void *, size_t, const void *, size_t))
+VEL_RESOLVED(memcpy_sOptTc, VelCopySmallTcAvx2, (void *, size_t, const void *, size_t))
+VEL_RESOLVED(memset_sOptAsm, VelFillSmallAsmAvx2, (void *, size_t, int, size_t))
+VEL_RESOLVED(memset_sOptTc, VelFillSmallTcAvx2, (void *, size_t, int, size_t))
+#undef VEL_RESOLVED
 #else
 VEL_EXPORT VEL_HOT errno_t memcpy_sOptAsm(void *dest, size_t dest_size, const void *src, size_t count) {
   return CopySmall<SIZE_LIMIT>(dest, dest_size, src, count);

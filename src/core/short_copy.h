@@ -355,56 +355,129 @@ VEL_AVX2 void Fill(unsigned char *to, unsigned char *end, __m256i v, std::index_
   (Store32(end - 32 * (K - I), v), ...);
 }
 
-// n bytes, n > 256, in 128-byte blocks, as memmove: forward unless the
-// destination starts inside the source. The blocks are stored at 32-byte
+// The end of a written-out block that uses the upper halves of the vector
+// registers: GCC, seeing them clobbered, clears the halves itself before the
+// function returns or calls out; clang does not, and the block does it there.
+#if defined(__clang__)
+#define VEL_CLEAR_UPPER "\n\tvzeroupper"
+#else
+#define VEL_CLEAR_UPPER ""
+#endif
+
+// The clobbers of a written-out block that uses the vector registers.
+#define VEL_VECTOR_REGISTERS                                                                \
+  "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", \
+      "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"
+
+// n bytes, n > 256, in 128-byte blocks. The blocks are stored at 32-byte
 // aligned addresses, since an unaligned 32-byte store that crosses a cache
-// line costs two; the first 32 bytes and the last 128 (going backward the
-// last 32 and the first 128), which the aligned blocks do not reach exactly,
-// are loaded before the loop and stored after it. A forward store ends where
-// the next load starts or before, a backward one starts where the last load
-// started or after.
-VEL_AVX2 void Blocks(unsigned char *to, const unsigned char *from, size_t n) {
-  const uintptr_t start = reinterpret_cast<uintptr_t>(to);
-  if (start - reinterpret_cast<uintptr_t>(from) >= n) {
-    const Bytes32 h = Load32(from);
-    const Bytes32 t0 = Load32(from + n - 128), t1 = Load32(from + n - 96);
-    const Bytes32 t2 = Load32(from + n - 64), t3 = Load32(from + n - 32);
-    const size_t skip = 32 - (start & 31);
-    unsigned char *const last = to + n - 128;
-    const unsigned char *s = from + skip;
-    for (unsigned char *d = to + skip; d < last; d += 128, s += 128) {
-      const Bytes32 a = Load32(s), b = Load32(s + 32);
-      const Bytes32 c = Load32(s + 64), e = Load32(s + 96);
-      Store32(d, a);
-      Store32(d + 32, b);
-      Store32(d + 64, c);
-      Store32(d + 96, e);
-    }
-    Store32(last, t0);
-    Store32(last + 32, t1);
-    Store32(last + 64, t2);
-    Store32(last + 96, t3);
-    Store32(to, h);
-  } else {
-    const Bytes32 t = Load32(from + n - 32);
-    const Bytes32 h0 = Load32(from), h1 = Load32(from + 32);
-    const Bytes32 h2 = Load32(from + 64), h3 = Load32(from + 96);
-    const size_t keep = (start + n) & 31;
-    const unsigned char *s = from + n - keep;
-    for (unsigned char *d = to + n - keep; d > to + 128; d -= 128, s -= 128) {
-      const Bytes32 a = Load32(s - 128), b = Load32(s - 96);
-      const Bytes32 c = Load32(s - 64), e = Load32(s - 32);
-      Store32(d - 32, e);
-      Store32(d - 64, c);
-      Store32(d - 96, b);
-      Store32(d - 128, a);
-    }
-    Store32(to + n - 32, t);
-    Store32(to, h0);
-    Store32(to + 32, h1);
-    Store32(to + 64, h2);
-    Store32(to + 96, h3);
+// line costs two; the 32 bytes at one end and the 128 at the other, which the
+// blocks do not reach exactly, are loaded before the loop and stored after
+// it. Written out: the string calls take them inline, without the frame GCC
+// gives a function that holds 32-byte values, and the compiler's backward
+// loop took 1 to 2 cycles more than this one at 511 bytes. Each loop starts
+// at a 32-byte boundary, as -falign-loops=32 places the compiler's loops in
+// memory.cpp, so that where the code lands does not decide how many fetch
+// windows a turn spans.
+
+// Forward, for a destination that does not start inside the source: a
+// store ends where the next load starts or before.
+inline __attribute__((always_inline)) void BlocksForward(void *to, const void *from, size_t n) {
+  void *d, *last;
+  const void *s;
+  asm volatile(
+      "vmovdqu (%[f]), %%ymm0\n\t"
+      "vmovdqu -128(%[f],%[n]), %%ymm1\n\t"
+      "vmovdqu -96(%[f],%[n]), %%ymm2\n\t"
+      "vmovdqu -64(%[f],%[n]), %%ymm3\n\t"
+      "vmovdqu -32(%[f],%[n]), %%ymm4\n\t"
+      "lea -128(%[t],%[n]), %[last]\n\t"
+      "mov %[t], %[d]\n\t"
+      "or $31, %[d]\n\t"
+      "inc %[d]\n\t"  // the first 32-byte boundary past to
+      "mov %[d], %[s]\n\t"
+      "sub %[t], %[s]\n\t"
+      "add %[f], %[s]\n\t"
+      ".p2align 5\n"
+      "1:\n\t"
+      "vmovdqu (%[s]), %%ymm5\n\t"
+      "vmovdqu 32(%[s]), %%ymm6\n\t"
+      "vmovdqu 64(%[s]), %%ymm7\n\t"
+      "vmovdqu 96(%[s]), %%ymm8\n\t"
+      "sub $-128, %[s]\n\t"
+      "vmovdqa %%ymm5, (%[d])\n\t"
+      "vmovdqa %%ymm6, 32(%[d])\n\t"
+      "vmovdqa %%ymm7, 64(%[d])\n\t"
+      "vmovdqa %%ymm8, 96(%[d])\n\t"
+      "sub $-128, %[d]\n\t"
+      "cmp %[last], %[d]\n\t"
+      "jb 1b\n\t"
+      "vmovdqu %%ymm1, (%[last])\n\t"
+      "vmovdqu %%ymm2, 32(%[last])\n\t"
+      "vmovdqu %%ymm3, 64(%[last])\n\t"
+      "vmovdqu %%ymm4, 96(%[last])\n\t"
+      "vmovdqu %%ymm0, (%[t])" VEL_CLEAR_UPPER
+      : [d] "=&r"(d), [s] "=&r"(s), [last] "=&r"(last)
+      : [t] "r"(to), [f] "r"(from), [n] "r"(n)
+      : VEL_VECTOR_REGISTERS, "cc", "memory");
+}
+
+// Backward, for a source that does not start inside the destination: a
+// store starts where the last load started or after.
+inline __attribute__((always_inline)) void BlocksBackward(void *to, const void *from, size_t n) {
+  void *d;
+  const void *s;
+  asm volatile(
+      "vmovdqu (%[f]), %%ymm0\n\t"
+      "vmovdqu 32(%[f]), %%ymm1\n\t"
+      "vmovdqu 64(%[f]), %%ymm2\n\t"
+      "vmovdqu 96(%[f]), %%ymm3\n\t"
+      "vmovdqu -32(%[f],%[n]), %%ymm4\n\t"
+      "lea -129(%[t],%[n]), %[d]\n\t"
+      "and $-32, %[d]\n\t"  // the last aligned block that ends before the last byte
+      "mov %[d], %[s]\n\t"
+      "sub %[t], %[s]\n\t"
+      "add %[f], %[s]\n\t"
+      ".p2align 5\n"
+      "1:\n\t"
+      "vmovdqu 96(%[s]), %%ymm5\n\t"
+      "vmovdqu 64(%[s]), %%ymm6\n\t"
+      "vmovdqu 32(%[s]), %%ymm7\n\t"
+      "vmovdqu (%[s]), %%ymm8\n\t"
+      "add $-128, %[s]\n\t"
+      "vmovdqa %%ymm5, 96(%[d])\n\t"
+      "vmovdqa %%ymm6, 64(%[d])\n\t"
+      "vmovdqa %%ymm7, 32(%[d])\n\t"
+      "vmovdqa %%ymm8, (%[d])\n\t"
+      "add $-128, %[d]\n\t"
+      "cmp %[d], %[t]\n\t"
+      "jb 1b\n\t"
+      "vmovdqu %%ymm0, (%[t])\n\t"
+      "vmovdqu %%ymm1, 32(%[t])\n\t"
+      "vmovdqu %%ymm2, 64(%[t])\n\t"
+      "vmovdqu %%ymm3, 96(%[t])\n\t"
+      "vmovdqu %%ymm4, -32(%[t],%[n])" VEL_CLEAR_UPPER
+      : [d] "=&r"(d), [s] "=&r"(s)
+      : [t] "r"(to), [f] "r"(from), [n] "r"(n)
+      : VEL_VECTOR_REGISTERS, "cc", "memory");
+}
+
+// n bytes, n > 256, as memmove: backward where the destination starts inside
+// the source, and also where it starts up to 255 bytes past the source's
+// place in a 4 KiB page (and the source does not start inside it): going
+// forward, each block's loads would then share the low address bits of the
+// last block's stores, and a load waits for a store it only seems to
+// depend on. Forward, the common case, falls through; each path makes its
+// own 0 to return: a jump to a shared return cost the backward one ~3 cycles
+// at 511 bytes.
+VEL_AVX2 int Blocks(unsigned char *to, const unsigned char *from, size_t n) {
+  const uintptr_t gap = Addr(to) - Addr(from);
+  if (__builtin_expect(gap >= n && ((gap & 0xf00) != 0 || -gap < n), 1)) {
+    BlocksForward(to, from, n);
+    return short_copy::Zero<45>();
   }
+  BlocksBackward(to, from, n);
+  return short_copy::Zero<46>();
 }
 
 }  // namespace avx2
@@ -417,10 +490,7 @@ inline constexpr size_t kAvx2CopyMax = 2048;
 // n bytes, n > 256, as memmove, in 32-byte moves; returns 0.
 VEL_AVX2 int CopyAbove256Avx2(unsigned char *to, const unsigned char *from, size_t n) {
   using short_copy::Zero;
-  if (__builtin_expect(n <= kAvx2CopyMax, 1)) {
-    avx2::Blocks(to, from, n);
-    return Zero<43>();
-  }
+  if (__builtin_expect(n <= kAvx2CopyMax, 1)) return avx2::Blocks(to, from, n);
   memmove(to, from, n);
   return 0;
 }

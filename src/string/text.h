@@ -113,20 +113,6 @@ inline bool RunsOverlap(const Char *a, const Char *b, size_t n) {
 // registers as the compiler would (VEL_CLEAR_UPPER).
 namespace text_avx2 {
 
-// The end of a written-out block that uses the upper halves of the vector
-// registers: GCC, seeing them clobbered, clears the halves itself before the
-// call returns or calls out; clang does not, and the block does it there.
-#if defined(__clang__)
-#define VEL_CLEAR_UPPER "\n\tvzeroupper"
-#else
-#define VEL_CLEAR_UPPER ""
-#endif
-
-// The clobbers of a written-out block that uses the vector registers.
-#define VEL_VECTOR_REGISTERS                                                                \
-  "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", \
-      "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"
-
 // n bytes, 32 <= n <= 64: the first 32 and the last 32.
 inline __attribute__((always_inline)) void Move32To64(void *to, const void *from, size_t n) {
   asm volatile(
@@ -179,47 +165,6 @@ inline __attribute__((always_inline)) void Move128To256(void *to, const void *fr
       : VEL_VECTOR_REGISTERS, "memory");
 }
 
-// n bytes, 256 <= n <= 512: the first 256 and the last 256, in all sixteen
-// registers.
-inline __attribute__((always_inline)) void Move256To512(void *to, const void *from, size_t n) {
-  asm volatile(
-      "vmovdqu (%[f]), %%ymm0\n\t"
-      "vmovdqu 32(%[f]), %%ymm1\n\t"
-      "vmovdqu 64(%[f]), %%ymm2\n\t"
-      "vmovdqu 96(%[f]), %%ymm3\n\t"
-      "vmovdqu 128(%[f]), %%ymm4\n\t"
-      "vmovdqu 160(%[f]), %%ymm5\n\t"
-      "vmovdqu 192(%[f]), %%ymm6\n\t"
-      "vmovdqu 224(%[f]), %%ymm7\n\t"
-      "vmovdqu -256(%[f],%[n]), %%ymm8\n\t"
-      "vmovdqu -224(%[f],%[n]), %%ymm9\n\t"
-      "vmovdqu -192(%[f],%[n]), %%ymm10\n\t"
-      "vmovdqu -160(%[f],%[n]), %%ymm11\n\t"
-      "vmovdqu -128(%[f],%[n]), %%ymm12\n\t"
-      "vmovdqu -96(%[f],%[n]), %%ymm13\n\t"
-      "vmovdqu -64(%[f],%[n]), %%ymm14\n\t"
-      "vmovdqu -32(%[f],%[n]), %%ymm15\n\t"
-      "vmovdqu %%ymm0, (%[t])\n\t"
-      "vmovdqu %%ymm1, 32(%[t])\n\t"
-      "vmovdqu %%ymm2, 64(%[t])\n\t"
-      "vmovdqu %%ymm3, 96(%[t])\n\t"
-      "vmovdqu %%ymm4, 128(%[t])\n\t"
-      "vmovdqu %%ymm5, 160(%[t])\n\t"
-      "vmovdqu %%ymm6, 192(%[t])\n\t"
-      "vmovdqu %%ymm7, 224(%[t])\n\t"
-      "vmovdqu %%ymm8, -256(%[t],%[n])\n\t"
-      "vmovdqu %%ymm9, -224(%[t],%[n])\n\t"
-      "vmovdqu %%ymm10, -192(%[t],%[n])\n\t"
-      "vmovdqu %%ymm11, -160(%[t],%[n])\n\t"
-      "vmovdqu %%ymm12, -128(%[t],%[n])\n\t"
-      "vmovdqu %%ymm13, -96(%[t],%[n])\n\t"
-      "vmovdqu %%ymm14, -64(%[t],%[n])\n\t"
-      "vmovdqu %%ymm15, -32(%[t],%[n])" VEL_CLEAR_UPPER
-      :
-      : [t] "r"(to), [f] "r"(from), [n] "r"(n)
-      : VEL_VECTOR_REGISTERS, "memory");
-}
-
 // n bytes, 32 <= n <= 256, as CopyAnyAvx2 lays them out: 32 to 64 and 129
 // to 256 fall straight through, 65 to 128 take one branch.
 inline __attribute__((always_inline)) int Move32To256(void *to, const void *from, size_t n) {
@@ -236,19 +181,17 @@ inline __attribute__((always_inline)) int Move32To256(void *to, const void *from
   return Zero<53>();
 }
 
-// A text of 257 to 384 bytes goes to memcpy all the same: sixteen moves that
-// overlap that much leave strcat_s, whose next call scans the bytes just
-// written, waiting longer for them (~4 ns at 257 bytes).
-inline constexpr size_t kTextHalvesMin = 385;
-
 }  // namespace text_avx2
 #endif
 
 // The copies of the string calls, CopyTextRun (the text with its
 // terminator) and CopyDisjoint; kAvx2: in the build of the calls for
-// processors with AVX2 (x86-64), with 32-byte moves up to 512 bytes (texts
-// but for kTextHalvesMin). Past that a text goes to memcpy, and any other run
-// to CopyMid, whose AVX2 build has CopyAnyAvx2's moves.
+// processors with AVX2 (x86-64), with 32-byte moves up to kAvx2CopyMax
+// bytes, as CopyMid's AVX2 build has them. Past 256 bytes they are the
+// aligned blocks, inline: pieces from both ends would take up to twice the
+// stores, and the call to memcpy cost ~2 ns at 257 bytes for the same loop.
+// Past kAvx2CopyMax a text goes to memcpy, and any other run to CopyMid,
+// which calls memmove there.
 template <bool kAvx2>
 inline __attribute__((always_inline)) int TextCopy(void *dest, const void *src, size_t n,
                                                    size_t passed_on) {
@@ -260,8 +203,8 @@ inline __attribute__((always_inline)) int TextCopy(void *dest, const void *src, 
       return 0;
     }
     if (__builtin_expect(n > kTextCopyMidMax, 0)) {
-      if (n >= text_avx2::kTextHalvesMin && n <= 2 * kTextCopyMidMax) {
-        text_avx2::Move256To512(dest, src, n);
+      if (n <= kAvx2CopyMax) {
+        avx2::BlocksForward(dest, src, n);
         return 0;
       }
       memcpy(dest, src, n);
@@ -284,8 +227,8 @@ inline __attribute__((always_inline)) int RunCopy(void *dest, const void *src, s
 #if defined(VEL_MID_COPY)
   if constexpr (kAvx2) {
     if (__builtin_expect(n > kTextCopyMidMax, 0)) {
-      if (n > 2 * kTextCopyMidMax) return CopyMid(dest, passed_on, src, n);
-      text_avx2::Move256To512(dest, src, n);
+      if (n > kAvx2CopyMax) return CopyMid(dest, passed_on, src, n);
+      avx2::BlocksForward(dest, src, n);
       return 0;
     }
     if (__builtin_expect(n >= 32, 1)) return text_avx2::Move32To256(dest, src, n);

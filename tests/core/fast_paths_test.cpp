@@ -69,6 +69,50 @@ TEST(FastPathFill, EveryCountFillAndAlignment) {
   }
 }
 
+// Past the tables: every count up to 520 crosses each class of the longer
+// copies and fills (65 to 128, 129 to 256, the block loop) at both its ends,
+// aligned and not.
+TEST(FastPathCopy, EveryLongerCount) {
+  constexpr size_t kMax = 520;
+  std::vector<unsigned char> source(kMax + 8);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<unsigned char>(i * 29 + 7);
+  for (const auto &v : kVariants) {
+    for (size_t count = 65; count <= kMax; ++count) {
+      for (size_t dest_off : {0, 3}) {
+        for (size_t src_off : {0, 5}) {
+          SCOPED_TRACE(std::string(v.name) + " count " + std::to_string(count) + " dest+" +
+                       std::to_string(dest_off) + " src+" + std::to_string(src_off));
+          test::Guarded<unsigned char> dest(kMax, 64, dest_off);
+          dest.Fill(0xC3);
+          ASSERT_EQ(v.copy(dest.data(), kMax, source.data() + src_off, count), ESUCCESS);
+          ASSERT_EQ(0, memcmp(dest.data(), source.data() + src_off, count));
+          ASSERT_TRUE(dest.OnlyChanged(0, count));
+        }
+      }
+    }
+  }
+}
+
+TEST(FastPathFill, EveryLongerCount) {
+  constexpr size_t kMax = 520;
+  for (const auto &v : kVariants) {
+    for (size_t count = 32; count <= kMax; ++count) {
+      for (int fill : {0, 0x141}) {
+        for (size_t off : {0, 3}) {
+          SCOPED_TRACE(std::string(v.name) + " count " + std::to_string(count) + " fill " +
+                       std::to_string(fill) + " offset " + std::to_string(off));
+          test::Guarded<unsigned char> dest(kMax, 64, off);
+          dest.Fill(0xC3);
+          ASSERT_EQ(v.fill(dest.data(), kMax, fill, count), ESUCCESS);
+          ASSERT_EQ(std::vector<unsigned char>(dest.data(), dest.data() + count),
+                    std::vector<unsigned char>(count, static_cast<unsigned char>(fill)));
+          ASSERT_TRUE(dest.OnlyChanged(0, count));
+        }
+      }
+    }
+  }
+}
+
 TEST(FastPathFill, SizeZeroCountZeroWritesNothing) {
   test::Guarded<unsigned char> dest(8);
   EXPECT_EQ(memset_sOptAsm(dest.data(), 0, 'x', 0), ESUCCESS);
@@ -95,6 +139,32 @@ TEST(FastPathTc, SkipsUpperLimitOnlyWhenOtherwiseAccepted) {
   EXPECT_EQ(std::string(dest.data(), 4), "zzzz");
 }
 
+// Sizes on each side of the limit and of 2^63: the Asm forms refuse every
+// size past the limit without a write, the Tc forms copy and fill whatever the
+// size.
+TEST(FastPathTc, SizesAroundTheLimitAndTwoToThe63) {
+  constexpr size_t kTop = size_t{1} << 63;
+  const size_t kSizes[] = {SIZE_LIMIT,    size_t{SIZE_LIMIT} + 1,     size_t{1} << 32,
+                           kTop - 1,      kTop,                       kTop + SIZE_LIMIT,
+                           kTop + SIZE_LIMIT + 1, SIZE_MAX};
+  const char src[5] = "abcd";
+  for (size_t size : kSizes) {
+    SCOPED_TRACE(testing::Message() << "size " << size);
+    const errno_t asm_code = size <= SIZE_LIMIT ? ESUCCESS : ERANGE;
+    test::Guarded<char> a(8), b(8), c(8), d(8);
+    EXPECT_EQ(memcpy_sOptAsm(a.data(), size, src, 4), asm_code);
+    EXPECT_TRUE(a.OnlyChanged(0, asm_code == ESUCCESS ? 4 : 0));
+    EXPECT_EQ(memset_sOptAsm(b.data(), size, 'z', 4), asm_code);
+    EXPECT_TRUE(b.OnlyChanged(0, asm_code == ESUCCESS ? 4 : 0));
+    EXPECT_EQ(memcpy_sOptTc(c.data(), size, src, 4), ESUCCESS);
+    EXPECT_EQ(std::string(c.data(), 4), "abcd");
+    EXPECT_TRUE(c.OnlyChanged(0, 4));
+    EXPECT_EQ(memset_sOptTc(d.data(), size, 'z', 4), ESUCCESS);
+    EXPECT_EQ(std::string(d.data(), 4), "zzzz");
+    EXPECT_TRUE(d.OnlyChanged(0, 4));
+  }
+}
+
 // With the upper limit skipped, dest_size and count can be large enough that
 // an end address wraps around: the ranges must still be judged as overlapping
 // (the call then falls to the size test), never copied.
@@ -108,6 +178,8 @@ TEST(FastPathTc, OverlapJudgedWithoutAddressWraparound) {
       {16, 0, SIZE_MAX - 8},   // src + count wraps below dest
       {0, 0, SIZE_MAX},        // same pointer, dest + count wraps to dest - 1
       {8, 8, SIZE_MAX - 64},   // same pointer, no wrap needed to see it
+      {0, 16, size_t{1} << 63},        // the runs meet only across the top
+      {16, 0, (size_t{1} << 63) + 1},  // more than half the address space each
   };
   for (const auto &c : kCases) {
     SCOPED_TRACE(testing::Message() << "dest+" << c.dest << " src+" << c.src << " count " << c.count);
@@ -143,7 +215,8 @@ struct Twin {
 };
 
 TEST(FastPathCopy, AgreesWithMemcpySOnEveryOutcome) {
-  const size_t kCounts[] = {0, 1, 3, 8, 15, 16, 17, 24, 33, 63, 64, 65, 100, 127, 128};
+  const size_t kCounts[] = {0,  1,  3,   8,   15,  16,  17,  24,  31,  32,  33,
+                            63, 64, 65, 100, 127, 128, 129, 200, 256, 257, 300};
   const long kDests[] = {0, 8, 48, 5, kNullPtr};
   const long kSrcOffsets[] = {0, 8, 16, 40, 96, 136, 3, -8, kNullPtr};  // relative to dest
   for (const auto &v : kVariants) {
@@ -191,7 +264,8 @@ TEST(FastPathCopy, AgreesWithMemcpySOnEveryOutcome) {
 }
 
 TEST(FastPathFill, AgreesWithMemsetSOnEveryOutcome) {
-  const size_t kCounts[] = {0, 1, 7, 8, 9, 16, 31, 32, 33, 63, 64, 80};
+  const size_t kCounts[] = {0,  1,  7,  8,   9,   16,  31,  32,  33,
+                            63, 64, 65, 80, 128, 129, 256, 257, 300};
   const long kDests[] = {0, 8, 3, 4, kNullPtr};
   const int kFills[] = {0, 255, 0x41, -1, 256, 0x100ff};
   for (const auto &v : kVariants) {
@@ -229,10 +303,10 @@ TEST(FastPathFill, AgreesWithMemsetSOnEveryOutcome) {
 // Runs that end right before an inaccessible page: a read or write past
 // `count` faults. Both pointers are multiples of 8 when the count is.
 TEST(FastPathCopy, ReadsAndWritesNothingPastCount) {
-  test::PageEnd from(128);
-  test::PageEnd to(128);
+  test::PageEnd from(520);
+  test::PageEnd to(520);
   for (const auto &v : kVariants) {
-    for (size_t count = 1; count <= 65; ++count) {
+    for (size_t count = 1; count <= 520; ++count) {
       SCOPED_TRACE(std::string(v.name) + " count " + std::to_string(count));
       std::vector<unsigned char> bytes(count);
       for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(i + 1);
@@ -245,9 +319,9 @@ TEST(FastPathCopy, ReadsAndWritesNothingPastCount) {
 }
 
 TEST(FastPathFill, WritesNothingPastCount) {
-  test::PageEnd to(64);
+  test::PageEnd to(520);
   for (const auto &v : kVariants) {
-    for (size_t count = 1; count <= 33; ++count) {
+    for (size_t count = 1; count <= 520; ++count) {
       for (int fill : {0, 255, 0x41}) {
         SCOPED_TRACE(std::string(v.name) + " count " + std::to_string(count) + " fill " +
                      std::to_string(fill));

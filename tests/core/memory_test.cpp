@@ -441,6 +441,42 @@ TEST(LongCounts, MoveWithinOneBufferMatchesMemmove) {
   }
 }
 
+// Runs whose addresses differ by whole 4 KiB pages and less than 256 bytes
+// more are copied backward, so that no load seems to depend on the store
+// just before it; a little further apart, forward. At each such distance,
+// with either run first, every count the blocks move gives the C library's
+// bytes and touches nothing else.
+TEST(LongCounts, CopyAndMoveAtDistancesNearWholePages) {
+  constexpr size_t kDistances[] = {4096,       4097,      4096 + 64, 4096 + 255,
+                                   4096 + 256, 8192 + 32, 4096 - 1,  4096 - 64};
+  constexpr size_t kArenaSize = 64 + 8192 + 32 + 2048 + 64;
+  const auto initial = Pattern(kArenaSize, 13);
+  for (size_t count : LongCounts()) {
+    if (count > 2048) continue;  // past the blocks: the C library's memmove
+    for (size_t distance : kDistances) {
+      for (size_t low : {40, 63}) {  // where the lower run starts
+        for (bool dest_first : {false, true}) {
+          SCOPED_TRACE("count " + std::to_string(count) + " distance " +
+                       std::to_string(distance) + " low " + std::to_string(low) +
+                       (dest_first ? " dest first" : " src first"));
+          const size_t dest_at = dest_first ? low : low + distance;
+          const size_t src_at = dest_first ? low + distance : low;
+          std::vector<unsigned char> expected = initial;
+          memmove(expected.data() + dest_at, expected.data() + src_at, count);
+          for (CopyFn fn : {&memcpy_s, &memmove_s}) {
+            test::Guarded<unsigned char> arena(kArenaSize);
+            arena.Fill(initial.data(), initial.size());
+            unsigned char *d = arena.data();
+            ASSERT_EQ(fn(d + dest_at, count, d + src_at, count), ESUCCESS);
+            ASSERT_EQ(0, memcmp(d, expected.data(), expected.size()));
+            ASSERT_TRUE(arena.OnlyChanged(dest_at, count));
+          }
+        }
+      }
+    }
+  }
+}
+
 // The short classes at the end of a page: every count up to past the inline
 // range, source and destination both ending right before an inaccessible
 // page, so that a piece reaching past `count` faults.

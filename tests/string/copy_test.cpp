@@ -202,6 +202,41 @@ TEST(TextCopy, EveryLengthAtEveryAlignment) {
   }
 }
 
+// Long texts are copied in 32-byte aligned blocks up to a few KiB and by the
+// C library beyond: at every alignment of the destination within a block,
+// around the lengths where the blocks' loop takes one more turn and where
+// the route changes, both forms write exactly the text and terminator, and
+// strncpy_s cut one short of the text writes the rest and its terminator.
+TEST(TextCopy, LongTextsAtEveryDestinationAlignment) {
+  constexpr size_t kLengths[] = {255,  256,  257,  300,  383,  384,  385,  511,
+                                 512,  513,  639,  640,  641,  1023, 1024, 1025,
+                                 2046, 2047, 2048, 2049, 2050, 3000};
+  constexpr size_t kRoom = 3100;
+  for (size_t length : kLengths) {
+    std::string text(length, ' ');
+    for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 26);
+    for (size_t dest_offset = 0; dest_offset < 32; ++dest_offset) {
+      for (size_t src_offset : {0, 1, 31, 45}) {
+        SCOPED_TRACE(::testing::Message() << "length " << length << ", dest offset " << dest_offset
+                                          << ", src offset " << src_offset);
+        test::Guarded<char> dest(kRoom, 64, dest_offset);
+        test::Guarded<char> src(kRoom, 64, src_offset);
+        src.Fill(text.c_str(), length + 1);
+        ASSERT_EQ(strcpy_s(dest.data(), kRoom, src.data()), ESUCCESS);
+        ASSERT_EQ(std::string(dest.data()), text);
+        ASSERT_TRUE(dest.OnlyChanged(0, length + 1));
+        for (size_t count : {length + 16, length, length - 1}) {
+          dest.Fill('#');
+          ASSERT_EQ(strncpy_s(dest.data(), kRoom, src.data(), count), ESUCCESS);
+          const size_t kept = count < length ? count : length;
+          ASSERT_EQ(std::string(dest.data()), text.substr(0, kept));
+          ASSERT_TRUE(dest.OnlyChanged(0, kept + 1));
+        }
+      }
+    }
+  }
+}
+
 // The bound decides wherever it falls against the text and the blocks: a
 // destination one short of the text is refused, one that fits is not; a
 // count below, at or above the length copies that many characters.
