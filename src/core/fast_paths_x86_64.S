@@ -25,6 +25,34 @@
 
   .text
 
+// The stores of the copies and fills past 64 bytes: the first 64 (128)
+// bytes at dest in rdi from four (eight) registers, the last 64 (128)
+// ending at dest + count (rcx). A fill passes one register throughout.
+.macro VEL_STORE_ENDS64 a, b, c, d
+  vmovdqu \a, (%rdi)
+  vmovdqu \b, 32(%rdi)
+  vmovdqu \c, -64(%rdi,%rcx)
+  vmovdqu \d, -32(%rdi,%rcx)
+.endm
+
+.macro VEL_STORE_ENDS128 a, b, c, d, e, f, g, h
+  vmovdqu \a, (%rdi)
+  vmovdqu \b, 32(%rdi)
+  vmovdqu \c, 64(%rdi)
+  vmovdqu \d, 96(%rdi)
+  vmovdqu \e, -128(%rdi,%rcx)
+  vmovdqu \f, -96(%rdi,%rcx)
+  vmovdqu \g, -64(%rdi,%rcx)
+  vmovdqu \h, -32(%rdi,%rcx)
+.endm
+
+// Success: result 0, the upper vector halves cleared for SSE code after us.
+.macro VEL_RETURN_SUCCESS
+  xor %eax, %eax
+  vzeroupper
+  ret
+.endm
+
 // After the success test of a copy: m = count - 1 in rax, 1 <= count <=
 // dest_size, arguments in rdi (dest), rsi (dest_size), rdx (src), rcx
 // (count). Aligned 32 to 64 bytes fall straight through; 1 to 31 take one
@@ -42,9 +70,7 @@
   vmovdqu -32(%rdx,%rcx), %ymm1
   vmovdqu %ymm0, (%rdi)
   vmovdqu %ymm1, -32(%rdi,%rcx)
-  xor %eax, %eax
-  vzeroupper
-  ret
+  VEL_RETURN_SUCCESS
 1:
   jmp \refused
   .p2align VEL_TARGET_ALIGN
@@ -66,13 +92,8 @@
   vmovdqu 32(%rdx), %ymm1
   vmovdqu -64(%rdx,%rcx), %ymm2
   vmovdqu -32(%rdx,%rcx), %ymm3
-  vmovdqu %ymm0, (%rdi)
-  vmovdqu %ymm1, 32(%rdi)
-  vmovdqu %ymm2, -64(%rdi,%rcx)
-  vmovdqu %ymm3, -32(%rdi,%rcx)
-  xor %eax, %eax
-  vzeroupper
-  ret
+  VEL_STORE_ENDS64 %ymm0, %ymm1, %ymm2, %ymm3
+  VEL_RETURN_SUCCESS
   .p2align VEL_TARGET_ALIGN
 9:
   cmp $255, %rax
@@ -85,17 +106,8 @@
   vmovdqu -96(%rdx,%rcx), %ymm5
   vmovdqu -64(%rdx,%rcx), %ymm6
   vmovdqu -32(%rdx,%rcx), %ymm7
-  vmovdqu %ymm0, (%rdi)
-  vmovdqu %ymm1, 32(%rdi)
-  vmovdqu %ymm2, 64(%rdi)
-  vmovdqu %ymm3, 96(%rdi)
-  vmovdqu %ymm4, -128(%rdi,%rcx)
-  vmovdqu %ymm5, -96(%rdi,%rcx)
-  vmovdqu %ymm6, -64(%rdi,%rcx)
-  vmovdqu %ymm7, -32(%rdi,%rcx)
-  xor %eax, %eax
-  vzeroupper
-  ret
+  VEL_STORE_ENDS128 %ymm0, %ymm1, %ymm2, %ymm3, %ymm4, %ymm5, %ymm6, %ymm7
+  VEL_RETURN_SUCCESS
 .endm
 
 // memcpy_sOptAsm: count - 1 < dest_size, dest_size <= SIZE_LIMIT, both
@@ -187,39 +199,21 @@ VelCopySmallTcAvx2:
   je 2f
   vmovdqu %ymm0, (%rdi)     // 32 to 64: the first 32 and the last 32
   vmovdqu %ymm0, -32(%rdi,%rcx)
-  xor %eax, %eax
-  vzeroupper
-  ret
+  VEL_RETURN_SUCCESS
   .p2align VEL_TARGET_ALIGN
 6:
   cmp $256, %rcx
   ja VelFillAbove256Avx2
   cmp $128, %rcx
   ja 9f
-  vmovdqu %ymm0, (%rdi)     // 65 to 128
-  vmovdqu %ymm0, 32(%rdi)
-  vmovdqu %ymm0, -64(%rdi,%rcx)
-  vmovdqu %ymm0, -32(%rdi,%rcx)
-  xor %eax, %eax
-  vzeroupper
-  ret
+  VEL_STORE_ENDS64 %ymm0, %ymm0, %ymm0, %ymm0  // 65 to 128
+  VEL_RETURN_SUCCESS
   .p2align VEL_TARGET_ALIGN
 9:
-  vmovdqu %ymm0, (%rdi)     // 129 to 256
-  vmovdqu %ymm0, 32(%rdi)
-  vmovdqu %ymm0, 64(%rdi)
-  vmovdqu %ymm0, 96(%rdi)
-  vmovdqu %ymm0, -128(%rdi,%rcx)
-  vmovdqu %ymm0, -96(%rdi,%rcx)
-  vmovdqu %ymm0, -64(%rdi,%rcx)
-  vmovdqu %ymm0, -32(%rdi,%rcx)
-  xor %eax, %eax
-  vzeroupper
-  ret
+  VEL_STORE_ENDS128 %ymm0, %ymm0, %ymm0, %ymm0, %ymm0, %ymm0, %ymm0, %ymm0  // 129 to 256
+  VEL_RETURN_SUCCESS
 2:
-  xor %eax, %eax
-  vzeroupper
-  ret
+  VEL_RETURN_SUCCESS
 .endm
 
 // memset_sOptAsm: count <= dest_size, dest_size <= SIZE_LIMIT, dest
